@@ -1,0 +1,8 @@
+#pragma once
+// A frame travels as one zero-based array of unsigned 8-bit values.
+#include <cstdint>
+#include <vector>
+
+namespace tk86 {
+using ByteArray = std::vector<std::uint8_t>;
+}

@@ -1,0 +1,45 @@
+#include "device/registers.h"
+
+#include <cstdlib>
+
+namespace tk86 {
+
+void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData) {
+    if (intype < SensorTypes.size())
+        outData = SensorTypes[intype].code;
+}
+
+void type_to_ListIndex(std::uint8_t intype, std::uint8_t& outData) {
+    for (std::size_t i = 0; i < SensorTypes.size(); ++i) {
+        if (SensorTypes[i].code == intype) {
+            outData = static_cast<std::uint8_t>(i);
+            return;
+        }
+    }
+}
+
+bool IsSensorCode(std::uint16_t code) {
+    if (code > 0xFF)
+        return false;
+    std::uint8_t pos = 0xFF;
+    type_to_ListIndex(static_cast<std::uint8_t>(code), pos);
+    return pos != 0xFF;
+}
+
+void byte_to_Integer(std::int16_t& Nums, std::uint8_t high, std::uint8_t low) {
+    Nums = static_cast<std::int16_t>(static_cast<std::uint16_t>((high << 8) | low));
+}
+
+std::string TenthsText(int tenths) {
+    const long v = tenths;
+    const long mag = std::labs(v);
+    std::string out = v < 0 ? "-" : "";
+    out += std::to_string(mag / 10);
+    if (mag % 10 != 0) {
+        out += '.';
+        out += static_cast<char>('0' + mag % 10);
+    }
+    return out;
+}
+
+} // namespace tk86

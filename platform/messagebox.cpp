@@ -1,0 +1,28 @@
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace tk86 {
+
+namespace {
+MessageHook& hook() {
+    static MessageHook h;
+    return h;
+}
+} // namespace
+
+void SetMessageHook(MessageHook h) { hook() = std::move(h); }
+
+void ShowMessage(const QString& text, MsgIcon icon, const QString& title, QWidget* parent) {
+    const QString caption = title.isEmpty() ? QCoreApplication::applicationName() : title;
+    if (hook()) {
+        hook()(text, icon, caption);
+        return;
+    }
+    QMessageBox box(icon == MsgIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, caption, text,
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace tk86

@@ -1,0 +1,19 @@
+#pragma once
+// Modal message boxes with an OK button. Tests install a hook and see every box without a dialog.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace tk86 {
+
+enum class MsgIcon { None, Information };
+
+// The title defaults to the application's name, as a plain message box has.
+void ShowMessage(const QString& text, MsgIcon icon, const QString& title = QString(), QWidget* parent = nullptr);
+
+using MessageHook = std::function<void(const QString& text, MsgIcon icon, const QString& title)>;
+// An empty hook goes back to real, modal boxes.
+void SetMessageHook(MessageHook hook);
+
+} // namespace tk86

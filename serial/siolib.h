@@ -1,0 +1,36 @@
+#pragma once
+// The serial library layer: the operations cComm calls, with the vendor library's conventions.
+// Ports are numbered from 1; every result is a signed 32-bit integer, 0 meaning success unless said
+// otherwise. Production implements it over QSerialPort (qtsio.h); tests use a recording fake.
+#include <cstdint>
+
+namespace tk86 {
+
+class SerialLib {
+public:
+    virtual ~SerialLib() = default;
+
+    // 0 means opened; anything else is a failure.
+    virtual int sio_open(int port) = 0;
+    virtual int sio_close(int port) = 0;
+    // baud: a baud code of Global; mode: parity | data bits | stop bits codes. 0 means success.
+    virtual int sio_ioctl(int port, int baud, int mode) = 0;
+    // mode: 3 for hardware flow control, OR 12 for software flow control. 0 means success.
+    virtual int sio_flowctrl(int port, int mode) = 0;
+    // 1 raises the line, 0 lowers it. 0 means success.
+    virtual int sio_DTR(int port, int mode) = 0;
+    virtual int sio_RTS(int port, int mode) = 0;
+    // The port's current rate in bit/s (0 or less when unknown).
+    virtual int sio_getbaud(int port) = 0;
+    // Never blocks: copies up to len bytes that have arrived; 0 when nothing, negative on error.
+    virtual int sio_read(int port, std::uint8_t* buf, int len) = 0;
+    // Writes synchronously within the write timeout: the count written, or negative on error.
+    virtual int sio_write(int port, const std::uint8_t* buf, int len) = 0;
+    virtual int sio_GetWriteTimeouts(int port, std::uint32_t* timeoutMs) = 0;
+    virtual int sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) = 0;
+};
+
+// The production layer of this process (over QSerialPort and the port map).
+SerialLib& SystemSerialLib();
+
+} // namespace tk86
