@@ -1,0 +1,135 @@
+#include "bench/benchutil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace bench {
+
+Spread SpreadOf(std::vector<double> values) {
+    Spread s;
+    if (values.empty()) return s;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    s.min = values.front();
+    s.max = values.back();
+    return s;
+}
+
+QString Num(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
+
+QString Show(const Spread& s, int decimals, const QString& unit, std::size_t runs) {
+    const QString u = unit.isEmpty() ? QString() : QStringLiteral(" ") + unit;
+    if (runs <= 1) return Num(s.median, decimals) + u + QStringLiteral(" (1 run)");
+    return QStringLiteral("%1%2 (%3 to %4, %5 runs)")
+        .arg(Num(s.median, decimals), u, Num(s.min, decimals), Num(s.max, decimals))
+        .arg(runs);
+}
+
+void Row(const QString& figure, const QString& measured, const QString& target, bool met) {
+    const QString line =
+        QStringLiteral("ROW\t%1\t%2\t%3\t%4\n")
+            .arg(figure, measured, target, met ? QStringLiteral("met") : QStringLiteral("MISSED"));
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void Broken(const QString& why) {
+    std::fprintf(stderr, "benchmark broken: %s\n", why.toUtf8().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+bool Quick(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--quick") return true;
+    return false;
+}
+
+void IsolateSettings() {
+    static QTemporaryDir dir;
+    if (!dir.isValid()) Broken(QStringLiteral("no temporary folder"));
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+long StatusKb(pid_t pid, const char* key) {
+    const QString path =
+        pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray wanted = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(wanted)) return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+} // namespace
+
+long RssKb(pid_t pid) {
+    return StatusKb(pid, "VmRSS");
+}
+
+long PeakRssKb(pid_t pid) {
+    return StatusKb(pid, "VmHWM");
+}
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+bool RunEventsFor(int ms, const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (done && done()) return true;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return done ? done() : true;
+}
+
+SilentPty::SilentPty() {
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) Broken(QStringLiteral("openpty failed"));
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    path = QString::fromLocal8Bit(name);
+}
+
+SilentPty::~SilentPty() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+}
+
+QString ToolPath(const QString& name) {
+    const QByteArray bin = qgetenv("TK86_BIN");
+    if (!bin.isEmpty()) return QDir(QString::fromLocal8Bit(bin)).filePath(name);
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).filePath(name);
+}
+
+} // namespace bench
