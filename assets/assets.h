@@ -1,0 +1,13 @@
+#pragma once
+// Resource paths of the pictures rendered from this folder's SVG files at build time.
+namespace tk86::Assets {
+
+inline constexpr char Icon24[] = ":/tk86/icon-24.png";
+inline constexpr char Icon48[] = ":/tk86/icon-48.png";
+inline constexpr char Icon256[] = ":/tk86/icon-256.png";
+inline constexpr char Splash[] = ":/tk86/splash.png";
+
+// Registers the pictures with the resource system; call before the first use. Safe to repeat.
+void Load();
+
+} // namespace tk86::Assets
