@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "app/maker.h"
 #include "app/placement.h"
+#include "app/startuptrace.h"
 #include "app/winfonts.h"
 #include "assets/assets.h"
 #include "platform/clock.h"
@@ -96,7 +97,9 @@ void frmSplash::Timer1_Timer() {
 
 void frmSplash::ShowMainWindow() {
     loadingMain_ = true;
+    tk86::TraceStartup("load-begin");
     QWidget* window = makeMain_();
+    tk86::TraceStartup("load-end");
     loadingMain_ = false;
     main_ = window;
     if (window) {
@@ -108,6 +111,11 @@ void frmSplash::ShowMainWindow() {
 void frmSplash::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);
+    static bool shown = false;
+    if (!shown) {
+        shown = true;
+        tk86::TraceStartup("splash-shown");
+    }
 }
 
 void frmSplash::mouseReleaseEvent(QMouseEvent* event) {

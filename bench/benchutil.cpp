@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -105,12 +106,20 @@ double CpuSeconds() {
 }
 
 bool RunEventsFor(int ms, const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done && done()) return true;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (done && done()) return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(ms);
+    QTimer check; // only when there is something to watch: an idle loop stays idle
+    if (done) {
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done()) loop.quit();
+        });
+        check.start(1);
     }
+    loop.exec();
     return done ? done() : true;
 }
 
@@ -130,6 +139,21 @@ QString ToolPath(const QString& name) {
     const QByteArray bin = qgetenv("TK86_BIN");
     if (!bin.isEmpty()) return QDir(QString::fromLocal8Bit(bin)).filePath(name);
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).filePath(name);
+}
+
+} // namespace bench
+
+namespace bench {
+
+double CpuSecondsOf(pid_t pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray stat = f.readAll();
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
 }
 
 } // namespace bench

@@ -40,8 +40,8 @@ long RssKb(pid_t pid = 0);     // resident memory now (VmRSS); 0 is this process
 long PeakRssKb(pid_t pid = 0); // peak resident memory (VmHWM)
 double CpuSeconds();           // user plus system time of this process so far
 
-// Lets the event loop run for ms milliseconds, or until done() holds (checked after every event
-// batch). Returns done()'s last value.
+// Runs the event loop for ms milliseconds, or until done() holds (checked every millisecond).
+// Returns done()'s last value.
 bool RunEventsFor(int ms, const std::function<bool()>& done = {});
 
 // A pseudo-terminal whose far end stays open and silent: a device that exists and says nothing.
@@ -54,6 +54,9 @@ struct SilentPty {
     int slave = -1; // held open so the device end never hangs up
     QString path;
 };
+
+// The CPU seconds (user plus system) that process pid has used so far, from /proc.
+double CpuSecondsOf(pid_t pid);
 
 // The program beside this one in the build's bin folder (tk86, tk86-sim).
 QString ToolPath(const QString& name);
