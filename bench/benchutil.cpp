@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,18 +36,21 @@ QString Num(double value, int decimals) {
     return QString::number(value, 'f', decimals);
 }
 
-QString Show(const Spread& s, int decimals, const QString& unit, std::size_t runs) {
+QString Show(const Spread& s, int decimals, const QString& unit, std::size_t runs, const QString& noun) {
     const QString u = unit.isEmpty() ? QString() : QStringLiteral(" ") + unit;
-    if (runs <= 1) return Num(s.median, decimals) + u + QStringLiteral(" (1 run)");
-    return QStringLiteral("%1%2 (%3 to %4, %5 runs)")
+    if (runs <= 1) return Num(s.median, decimals) + u + QStringLiteral(" (1 of ") + noun + QLatin1Char(')');
+    return QStringLiteral("%1%2 (%3 to %4, %5 %6)")
         .arg(Num(s.median, decimals), u, Num(s.min, decimals), Num(s.max, decimals))
-        .arg(runs);
+        .arg(runs)
+        .arg(noun);
 }
 
 void Row(const QString& figure, const QString& measured, const QString& target, bool met) {
-    const QString line =
-        QStringLiteral("ROW\t%1\t%2\t%3\t%4\n")
-            .arg(figure, measured, target, met ? QStringLiteral("met") : QStringLiteral("MISSED"));
+    Row(figure, measured, target, met ? QStringLiteral("met") : QStringLiteral("MISSED"));
+}
+
+void Row(const QString& figure, const QString& measured, const QString& target, const QString& verdict) {
+    const QString line = QStringLiteral("ROW\t%1\t%2\t%3\t%4\n").arg(figure, measured, target, verdict);
     std::fputs(line.toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
@@ -54,6 +58,18 @@ void Row(const QString& figure, const QString& measured, const QString& target, 
 void Broken(const QString& why) {
     std::fprintf(stderr, "benchmark broken: %s\n", why.toUtf8().constData());
     std::fflush(stderr);
+    // No destructor runs from here: end the programs this one started (simulators, peers) itself.
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const pid_t pid = static_cast<pid_t>(entry.toInt(&isPid));
+        if (!isPid) continue;
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == getpid()) kill(pid, SIGTERM);
+    }
     std::_Exit(1);
 }
 
@@ -96,6 +112,10 @@ long RssKb(pid_t pid) {
 
 long PeakRssKb(pid_t pid) {
     return StatusKb(pid, "VmHWM");
+}
+
+long AnonRssKb(pid_t pid) {
+    return StatusKb(pid, "RssAnon");
 }
 
 double CpuSeconds() {

@@ -21,12 +21,14 @@ struct Spread {
 };
 
 Spread SpreadOf(std::vector<double> values);
-// "12.3 ms (11.0 to 14.2, 5 runs)"
-QString Show(const Spread& s, int decimals, const QString& unit, std::size_t runs);
+// "12.3 ms (11.0 to 14.2, 5 runs)": the median, then the spread
+QString Show(const Spread& s, int decimals, const QString& unit, std::size_t runs,
+             const QString& noun = QStringLiteral("runs"));
 QString Num(double value, int decimals);
 
 // One result row; met decides the verdict.
 void Row(const QString& figure, const QString& measured, const QString& target, bool met);
+void Row(const QString& figure, const QString& measured, const QString& target, const QString& verdict);
 // A benchmark that cannot run: printed, and the program exits with 1.
 [[noreturn]] void Broken(const QString& why);
 
@@ -38,6 +40,7 @@ void IsolateSettings();
 double NowMs();                // monotonic milliseconds
 long RssKb(pid_t pid = 0);     // resident memory now (VmRSS); 0 is this process
 long PeakRssKb(pid_t pid = 0); // peak resident memory (VmHWM)
+long AnonRssKb(pid_t pid = 0); // resident memory now that no file backs (RssAnon)
 double CpuSeconds();           // user plus system time of this process so far
 
 // Runs the event loop for ms milliseconds, or until done() holds (checked every millisecond).

@@ -4,8 +4,12 @@
 
 namespace tk86::sim {
 
+std::int64_t Framer::GapMicros(double characterMicros) {
+    return std::max<std::int64_t>(MinGapMicros, static_cast<std::int64_t>(characterMicros * 3.5));
+}
+
 void Framer::SetCharacterMicros(double micros) {
-    gap_ = std::max<std::int64_t>(MinGapMicros, static_cast<std::int64_t>(micros * 3.5));
+    gap_ = GapMicros(micros);
 }
 
 void Framer::Add(const std::uint8_t* data, std::size_t n, std::int64_t nowMicros) {

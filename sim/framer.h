@@ -13,6 +13,11 @@ public:
     // A frame longer than any request is line garbage and is dropped.
     static constexpr std::size_t MaxFrame = 256;
     static constexpr std::int64_t MinGapMicros = 2000;
+    // Time between hearing the end of a request and the first reply byte.
+    static constexpr std::int64_t TurnaroundMicros = 3000;
+
+    // The quiet time that ends a frame at a character time of characterMicros.
+    static std::int64_t GapMicros(double characterMicros);
 
     void SetCharacterMicros(double micros);
     void Add(const std::uint8_t* data, std::size_t n, std::int64_t nowMicros);

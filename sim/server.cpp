@@ -13,9 +13,6 @@
 namespace tk86::sim {
 namespace {
 
-// Time between hearing the end of a request and the first reply byte.
-constexpr std::int64_t TurnaroundMicros = 3000;
-
 std::uint16_t Word(const ByteArray& b, std::size_t at) {
     return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
 }
@@ -96,7 +93,7 @@ void Server::Serve(const ByteArray& frame) {
     slave_.SetAddress(model_.ActiveAddress()); // a restart may have changed it
     framer_.SetCharacterMicros(CharacterMicros(model_.ActiveLine()));
     if (reply.empty() || options_.faults.Has(Fault::Mute)) return;
-    SleepUntilMicros(heardAt + TurnaroundMicros);
+    SleepUntilMicros(heardAt + Framer::TurnaroundMicros);
     if (options_.faults.Has(Fault::Flood) && !flooded_) {
         flooded_ = true;
         Flood();

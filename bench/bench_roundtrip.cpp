@@ -1,0 +1,176 @@
+// The round trip of one temperature read in the window against tk86-sim, at 9600 and 115200 bit/s:
+// click on Command8 to the value shown in CH1, against the schedule the line and the timers set.
+// The same run measures the window's peak resident memory, next to CuteCom started on the same
+// pseudo-terminal and measured the same way.
+#include "app/frmMain.h"
+#include "bench/benchutil.h"
+#include "platform/messagebox.h"
+#include "serial/cComm.h"
+#include "sim/framer.h"
+#include "sim/simfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int RequestBytes = 8;         // 01 03 00 28 00 01 and the trailer
+constexpr int ReplyBytes = 7;           // 01 03 02, two value bytes and the trailer
+constexpr double BitsPerCharacter = 10; // 8 data bits, no parity, 1 stop bit
+constexpr double PollMs = 50;
+constexpr double AnnounceMs = 150; // the third poll after the last that read bytes
+constexpr double ReplyTimerMs = 300;
+
+struct Schedule {
+    double fixedMs; // line, the sim's turnaround, the announcement and Timer1
+    double median() const { return fixedMs + PollMs / 2; }
+    double max() const { return fixedMs + PollMs; }
+};
+
+Schedule ScheduleAt(int rate) {
+    const double charMicros = BitsPerCharacter * 1e6 / rate;
+    const double line = (RequestBytes + ReplyBytes) * charMicros / 1000.0;
+    const double sim =
+        static_cast<double>(tk86::sim::Framer::GapMicros(charMicros) + tk86::sim::Framer::TurnaroundMicros) /
+        1000.0;
+    return {line + sim + AnnounceMs + ReplyTimerMs};
+}
+
+template <typename T> T* Find(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    if (!c) bench::Broken(QStringLiteral("no control ") + QString::fromLatin1(name));
+    return c;
+}
+
+std::vector<double> RoundTrips(frmMain& w, int port, int rate, int count) {
+    auto* ports = Find<QComboBox>(w, "ComboPort");
+    auto* baud = Find<QComboBox>(w, "Combt");
+    ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(port)));
+    baud->setCurrentIndex(baud->findText(QString::number(rate)));
+    Find<QComboBox>(w, "StopBit")->setCurrentIndex(0);
+    Find<QComboBox>(w, "Parity")->setCurrentIndex(0);
+    Find<QLineEdit>(w, "Slaveaddr")->setText(QStringLiteral("1"));
+    Find<QPushButton>(w, "cmdOpenPort")->click();
+    if (w.oComm->PortOpen() != -1)
+        bench::Broken(QStringLiteral("COM%1 did not open at %2").arg(port).arg(rate));
+
+    auto* ch1 = Find<QLineEdit>(w, "CH1");
+    auto* read = Find<QPushButton>(w, "Command8");
+    double shownAt = 0;
+    const auto conn = QObject::connect(ch1, &QLineEdit::textChanged, [&](const QString& text) {
+        if (!text.trimmed().isEmpty()) shownAt = bench::NowMs(); // the click blanks it to a space
+    });
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) {
+        // A varying pause, so that clicks fall at every phase of the 50 ms polls.
+        bench::RunEventsFor(60 + (i * 19) % 50);
+        shownAt = 0;
+        const double clicked = bench::NowMs();
+        read->click();
+        if (!bench::RunEventsFor(3000, [&] { return shownAt > 0; }))
+            bench::Broken(
+                QStringLiteral("no value shown at %1 bit/s; monitor: %2").arg(rate).arg(w.MonitorText()));
+        ms.push_back(shownAt - clicked);
+    }
+    QObject::disconnect(conn);
+    Find<QPushButton>(w, "cmdClosePort")->click();
+    return ms;
+}
+
+// CuteCom on the same device, with a session that names it; its peak memory after it has settled.
+QString CuteComPeak(const QString& device, int rate, int settleMs, long& peakKb, long& anonKb) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("cutecom"));
+    if (program.isEmpty()) return QStringLiteral("cutecom not installed (scripts/setup installs it)");
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("cfg/CuteCom"));
+    QFile conf(home.filePath(QStringLiteral("cfg/CuteCom/CuteCom5.conf")));
+    if (!conf.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write CuteCom's settings");
+    conf.write(QStringLiteral("[sessions]\n1\\BaudRate=%1\n1\\DataBits=8\n1\\Device=%2\n1\\FlowControl=0\n"
+                              "1\\OpenMode=3\n1\\Parity=0\n1\\StopBits=1\n1\\name=Default\nsize=1\n")
+                   .arg(rate)
+                   .arg(device)
+                   .toUtf8());
+    conf.close();
+    QProcess cc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("cfg")));
+    env.insert(QStringLiteral("HOME"), home.path());
+    cc.setProcessEnvironment(env);
+    cc.start(program, {QStringLiteral("--session"), QStringLiteral("Default")});
+    if (!cc.waitForStarted(5000)) return QStringLiteral("cutecom did not start");
+    bench::RunEventsFor(settleMs);
+    peakKb = bench::PeakRssKb(static_cast<pid_t>(cc.processId()));
+    anonKb = bench::AnonRssKb(static_cast<pid_t>(cc.processId()));
+    bool opened = false;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(cc.processId()));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == device) opened = true;
+    cc.terminate();
+    if (!cc.waitForFinished(3000)) cc.kill();
+    cc.waitForFinished(3000);
+    return opened ? QString() : QStringLiteral("port not opened");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::IsolateSettings();
+    const bool quick = bench::Quick(argc, argv);
+    QApplication app(argc, argv);
+    tk86::SetMessageHook([](const QString& text, tk86::MsgIcon, const QString&) {
+        bench::Broken(QStringLiteral("message box: ") + text);
+    });
+    const int rates[] = {9600, 115200};
+    tk86::SimProcess sims[2];
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        if (!sims[i].Start({QStringLiteral("--baud"), QString::number(rates[i])}))
+            bench::Broken(QStringLiteral("tk86-sim did not start (") + tk86::SimProcess::ProgramPath() +
+                          QLatin1Char(')'));
+        paths << sims[i].DevicePath();
+    }
+    qputenv("TK86_PORTS", paths.join(QLatin1Char(',')).toUtf8());
+
+    frmMain w;
+    w.show();
+    bench::RunEventsFor(300);
+    const int count = quick ? 3 : 200;
+    for (int i = 0; i < 2; ++i) {
+        const auto ms = RoundTrips(w, i + 1, rates[i], count);
+        const auto s = bench::SpreadOf(ms);
+        const Schedule plan = ScheduleAt(rates[i]);
+        const bool met = std::abs(s.median - plan.median()) <= 20 && s.max - plan.max() <= 60;
+        bench::Row(QStringLiteral("Round trip at %1 bit/s, %2 reads").arg(rates[i]).arg(count),
+                   bench::Show(s, 1, QStringLiteral("ms"), ms.size(), QStringLiteral("reads")),
+                   QStringLiteral("schedule %1 ms median, %2 ms max: median within 20 ms, max within 60 ms")
+                       .arg(bench::Num(plan.median(), 1), bench::Num(plan.max(), 1)),
+                   met);
+    }
+
+    const long mine = bench::PeakRssKb();
+    const long mineAnon = bench::AnonRssKb();
+    long peer = -1, peerAnon = -1;
+    const QString note = CuteComPeak(paths[1], rates[1], quick ? 1500 : 3000, peer, peerAnon);
+    if (peer < 0) {
+        bench::Row(QStringLiteral("Memory: peak resident, round-trip run"),
+                   QStringLiteral("%1 MB; CuteCom not measured").arg(bench::Num(mine / 1024.0, 1)),
+                   QStringLiteral("at most CuteCom's"), QStringLiteral("not measured"));
+        std::fprintf(stderr, "CuteCom not measured: %s\n", note.toUtf8().constData());
+        return 0;
+    }
+    bench::Row(QStringLiteral("Memory: peak resident, round-trip run"),
+               QStringLiteral("%1 MB (anonymous now %2 MB); CuteCom %3 MB (anonymous %4 MB%5)")
+                   .arg(bench::Num(mine / 1024.0, 1), bench::Num(mineAnon / 1024.0, 1),
+                        bench::Num(peer / 1024.0, 1), bench::Num(peerAnon / 1024.0, 1),
+                        note.isEmpty() ? QString() : QStringLiteral(", ") + note),
+               QStringLiteral("at most CuteCom's"), mine <= peer);
+    return 0;
+}
