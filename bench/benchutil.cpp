@@ -38,7 +38,9 @@ QString Num(double value, int decimals) {
 
 QString Show(const Spread& s, int decimals, const QString& unit, std::size_t runs, const QString& noun) {
     const QString u = unit.isEmpty() ? QString() : QStringLiteral(" ") + unit;
-    if (runs <= 1) return Num(s.median, decimals) + u + QStringLiteral(" (1 of ") + noun + QLatin1Char(')');
+    if (runs <= 1)
+        return Num(s.median, decimals) + u + QStringLiteral(" (a single ") + noun.chopped(1) +
+               QLatin1Char(')');
     return QStringLiteral("%1%2 (%3 to %4, %5 %6)")
         .arg(Num(s.median, decimals), u, Num(s.min, decimals), Num(s.max, decimals))
         .arg(runs)
