@@ -39,9 +39,9 @@ double ExpectedMs(const tk86::cAutoComm& engine) {
     }
     const double charMicros = BitsPerCharacter * 1e6 / ModuleRate;
     ms += (ProbeBytes + ReplyBytes) * charMicros / 1000.0;
-    ms +=
-        static_cast<double>(tk86::sim::Framer::GapMicros(charMicros) + tk86::sim::Framer::TurnaroundMicros) /
-        1000.0;
+    ms += static_cast<double>(tk86::sim::Framer::GapMicros(charMicros) +
+                              tk86::sim::Framer::TurnaroundMicros(charMicros)) /
+          1000.0;
     ms += MeanPollWaitMs + AnnounceMs + tk86::cAutoComm::SettleInterval;
     return ms;
 }

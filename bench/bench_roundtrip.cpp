@@ -38,9 +38,9 @@ struct Schedule {
 Schedule ScheduleAt(int rate) {
     const double charMicros = BitsPerCharacter * 1e6 / rate;
     const double line = (RequestBytes + ReplyBytes) * charMicros / 1000.0;
-    const double sim =
-        static_cast<double>(tk86::sim::Framer::GapMicros(charMicros) + tk86::sim::Framer::TurnaroundMicros) /
-        1000.0;
+    const double sim = static_cast<double>(tk86::sim::Framer::GapMicros(charMicros) +
+                                           tk86::sim::Framer::TurnaroundMicros(charMicros)) /
+                       1000.0;
     return {line + sim + AnnounceMs + ReplyTimerMs};
 }
 

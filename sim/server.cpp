@@ -5,6 +5,7 @@
 #include "sim/pacer.h"
 #include "sim/termline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <poll.h>
@@ -46,11 +47,18 @@ void Server::Run() {
         std::int64_t wake = -1;
         if (framer_.Collecting()) wake = framer_.DueMicros();
         if (nextNoiseMicros_ > 0 && (wake < 0 || nextNoiseMicros_ < wake)) wake = nextNoiseMicros_;
-        int timeoutMs = -1;
-        if (wake >= 0) timeoutMs = wake <= now ? 0 : static_cast<int>((wake - now + 999) / 1000);
+        // To the microsecond: at fast rates a frame gap is a fraction of a millisecond.
+        timespec timeout{};
+        const timespec* bound = nullptr;
+        if (wake >= 0) {
+            const std::int64_t left = std::max<std::int64_t>(0, wake - now);
+            timeout.tv_sec = static_cast<time_t>(left / 1000000);
+            timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
+            bound = &timeout;
+        }
 
         pollfd fds[2] = {{pty_.Master(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        const int r = ::poll(fds, 2, timeoutMs);
+        const int r = ::ppoll(fds, 2, bound, nullptr);
         if (r < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) {
             std::uint8_t buf[512];
@@ -93,7 +101,7 @@ void Server::Serve(const ByteArray& frame) {
     slave_.SetAddress(model_.ActiveAddress()); // a restart may have changed it
     framer_.SetCharacterMicros(CharacterMicros(model_.ActiveLine()));
     if (reply.empty() || options_.faults.Has(Fault::Mute)) return;
-    SleepUntilMicros(heardAt + Framer::TurnaroundMicros);
+    SleepUntilMicros(heardAt + Framer::TurnaroundMicros(CharacterMicros(line)));
     if (options_.faults.Has(Fault::Flood) && !flooded_) {
         flooded_ = true;
         Flood();

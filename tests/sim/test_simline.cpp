@@ -102,7 +102,7 @@ private slots:
     void framerGapHasFloor_data() {
         QTest::addColumn<double>("charMicros");
         QTest::addColumn<int>("gap");
-        QTest::newRow("115200") << 10e6 / 115200 << 2000;
+        QTest::newRow("115200") << 10e6 / 115200 << 500;
         QTest::newRow("9600") << 10e6 / 9600 << 3645;
         QTest::newRow("300") << 10e6 / 300 << 116666;
     }
