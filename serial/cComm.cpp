@@ -163,6 +163,9 @@ void cComm::Poll() {
             emit OnComm();
         }
     }
+    // A closed port with no reception left to announce has nothing more to poll: stop waking the
+    // process 20 times a second for it. OpenComm starts the timer again.
+    if (settings_.PortOpen == 0 && RecvIdle_ && oTimer_) oTimer_->SetEnabled(false);
 }
 
 } // namespace tk86
