@@ -1,0 +1,10 @@
+#pragma once
+// Resource paths of the pictures rendered from this folder's SVG files at build time.
+namespace tk86::Assets {
+
+inline constexpr char Icon24[] = ":/tk86/icon-24.png";
+inline constexpr char Icon48[] = ":/tk86/icon-48.png";
+inline constexpr char Icon256[] = ":/tk86/icon-256.png";
+inline constexpr char Splash[] = ":/tk86/splash.png";
+
+} // namespace tk86::Assets
