@@ -5,6 +5,7 @@
 #include "codec/bytearray.h"
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <vector>
 
@@ -47,7 +48,8 @@ public:
     // Tries ports 1 to 100; outComPortList gets 100 entries, the first ones the ports that opened.
     std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
     // StopBit 0/1 for one/two stop bits; Parity 0/1/2 for none/odd/even. Returns an OpenResult.
-    std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit, std::int32_t Parity);
+    std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
+                          std::int32_t Parity);
     void CloseComm();
     // Writes every byte, restores the write timeout and raises OnSend whatever happened; returns true
     // only when every byte was written.
@@ -77,7 +79,7 @@ private:
     bool RecvIdle_ = true;
     std::uint32_t LastRecvTick_ = 0;
     std::int32_t QuietGap_ = 100;
-    Timer* oTimer_ = nullptr;
+    QPointer<Timer> oTimer_; // lent by the owner, who may release it first
 };
 
 } // namespace tk86
