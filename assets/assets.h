@@ -7,4 +7,7 @@ inline constexpr char Icon48[] = ":/tk86/icon-48.png";
 inline constexpr char Icon256[] = ":/tk86/icon-256.png";
 inline constexpr char Splash[] = ":/tk86/splash.png";
 
+// Registers the pictures with the resource system; call before the first use. Safe to repeat.
+void Load();
+
 } // namespace tk86::Assets

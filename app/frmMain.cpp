@@ -1,0 +1,103 @@
+#include "app/frmMain.h"
+
+#include "app/maker.h"
+#include "app/placement.h"
+#include "app/typebox.h"
+#include "app/winfonts.h"
+#include "assets/assets.h"
+#include "platform/clock.h"
+#include "platform/timer.h"
+#include "serial/cComm.h"
+#include "ui_frmMain.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <array>
+
+namespace {
+
+constexpr double WindowPointSize = 14.25;
+
+// Controls whose font differs from the window's 宋体 14.25 pt.
+constexpr std::array<tk86::FontSpec, 33> MainFonts = {{
+    {"Label5", 27.75, true},    {"Frame1", 9, false},        {"ComboPort", 9, false},
+    {"Combt", 10.5, false},     {"StopBit", 10.5, false},    {"Parity", 10.5, false},
+    {"cmdClosePort", 9, false}, {"cmdOpenPort", 9, false},   {"Frame15", 10.5, false},
+    {"Frame3", 10.5, false},    {"Command12", 10.5, false},  {"Frame2", 10.5, false},
+    {"Command24", 9, false},    {"Command19", 10.5, false},  {"Command22", 10.5, false},
+    {"Frame4", 10.5, false},    {"Command30", 9, false},     {"IN_Type1", 10.5, false},
+    {"IN_Type2", 10.5, false},  {"IN_Type3", 10.5, false},   {"IN_Type4", 10.5, false},
+    {"Command25", 10.5, false}, {"Command28", 10.5, false},  {"Frame5", 10.5, false},
+    {"Frame7", 10.5, false},    {"bt", 10.5, false},         {"Frame11", 10.5, false},
+    {"Frame24", 10.5, false},   {"usart_stop", 10.5, false}, {"Frame23", 10.5, false},
+    {"usart_PS", 10.5, false},  {"Frame16", 10.5, false},    {"txtMonitor", 9, false},
+}};
+
+constexpr int ReplyInterval = 300;
+
+} // namespace
+
+frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent) : QWidget(parent), ui(new Ui::frmMain), lib_(lib) {
+    tk86::Assets::Load();
+    tk86::InstallFontSubstitutes();
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("TK86 调试软件 ") + QString::fromLatin1(tk86::MakerUrl).toUpper());
+    QIcon icon;
+    for (const char* path : {tk86::Assets::Icon24, tk86::Assets::Icon48, tk86::Assets::Icon256})
+        icon.addFile(QString::fromLatin1(path));
+    setWindowIcon(icon);
+    setFixedSize(718, 587);
+    tk86::ApplyFonts(this, WindowPointSize, MainFonts);
+    for (QComboBox* box : {ui->IN_Type1, ui->IN_Type2, ui->IN_Type3, ui->IN_Type4})
+        tk86::MakeChooseOnlyBox(box, QStringLiteral("请选择"));
+
+    Timer1 = tk86::CreateTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->SetInterval(ReplyInterval);
+    timerPCComm = tk86::CreateTimer(this);
+    timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
+
+    ConnectWindowControls();
+    ConnectPortPanel();
+    Form_Load();
+    ConnectCommands();
+    ConnectAutoSearch();
+    tk86::CentreOnScreen(this);
+}
+
+frmMain::~frmMain() {
+    if (oComm) Form_Unload();
+    delete ui;
+}
+
+void frmMain::Form_Load() {
+    AllowMonitor = true;
+    oComm = new tk86::cComm(lib_);
+    ui->StopBit->setCurrentIndex(0);
+    ui->Parity->setCurrentIndex(0);
+    oComm->InitObject(timerPCComm);
+    SetButtonState();
+    FillPortList();
+    RestoreBaudrate();
+}
+
+void frmMain::Form_Unload() {
+    oComm->CloseComm();
+    ReleaseAutoSearch();
+    delete oComm; // stops its polling timer and closes the port once more
+    oComm = nullptr;
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (oComm) Form_Unload();
+    event->accept();
+}
+
+void frmMain::SetButtonState() {
+    const bool open = oComm && oComm->PortOpen() != 0;
+    ui->ComboPort->setEnabled(!open);
+    ui->cmdOpenPort->setEnabled(!open);
+    ui->cmdClosePort->setEnabled(open);
+}

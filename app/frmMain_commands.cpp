@@ -1,0 +1,4 @@
+// The read, set and restart buttons.
+#include "app/frmMain.h"
+
+void frmMain::ConnectCommands() {}

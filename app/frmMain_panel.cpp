@@ -1,0 +1,77 @@
+// The port panel "通迅口": the port list, the PC's line choices, open and close, and the two
+// list positions kept in the settings store.
+#include "app/frmMain.h"
+
+#include "app/portentry.h"
+#include "app/settingtext.h"
+#include "platform/messagebox.h"
+#include "platform/settings.h"
+#include "serial/cComm.h"
+#include "ui_frmMain.h"
+
+#include <vector>
+
+namespace {
+
+const QString Section = QStringLiteral("Config");
+const QString ComPortKey = QStringLiteral("ComPort");
+const QString BaudrateKey = QStringLiteral("Baudrate");
+
+QString ReadSetting(const QString& key) {
+    return tk86::GetSetting(tk86::ExecutableBaseName(), Section, key, QStringLiteral("0"));
+}
+
+void SaveIndex(const QString& key, int index) {
+    tk86::SaveSetting(tk86::ExecutableBaseName(), Section, key, QString::number(index));
+}
+
+// Index `index` when the list has it, else no selection.
+void SelectIfListed(QComboBox* list, int index) {
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+} // namespace
+
+void frmMain::ConnectPortPanel() {
+    connect(ui->cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
+    connect(ui->cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
+}
+
+void frmMain::FillPortList() {
+    std::vector<std::int32_t> ports;
+    const std::int32_t found = oComm->GetComPortList(ports);
+    if (found <= 0) {
+        tk86::ShowMessage(QStringLiteral("未发现串口!"), tk86::MsgIcon::Information, QStringLiteral("警告"));
+        return;
+    }
+    ui->ComboPort->clear();
+    for (std::int32_t i = 0; i < found && i < static_cast<std::int32_t>(ports.size()); ++i) {
+        ui->ComboPort->addItem(tk86::PortEntryText(ports[i]));
+        ui->ComboPort->setItemData(i, tk86::PortEntryTooltip(ports[i]), Qt::ToolTipRole);
+    }
+    SelectIfListed(ui->ComboPort, tk86::StoredIndex(ReadSetting(ComPortKey)));
+}
+
+void frmMain::RestoreBaudrate() {
+    SelectIfListed(ui->Combt, tk86::StoredIndex(ReadSetting(BaudrateKey)));
+}
+
+void frmMain::cmdOpenPort_Click() {
+    if (ui->ComboPort->currentText().isEmpty()) return;
+    // Without a rate there is nothing to open with, and nothing worth saving.
+    if (ui->Combt->currentIndex() < 0) return;
+    const auto port = tk86::PortNumberOf(ui->ComboPort->currentText());
+    if (!port) return;
+    const int rate = ui->Combt->currentText().toInt();
+    oComm->OpenComm(*port, rate, ui->StopBit->currentIndex(), ui->Parity->currentIndex());
+    SetButtonState();
+    SaveIndex(ComPortKey, ui->ComboPort->currentIndex());
+    SaveIndex(BaudrateKey, ui->Combt->currentIndex());
+    ui->Command1->setEnabled(false);
+}
+
+void frmMain::cmdClosePort_Click() {
+    oComm->CloseComm();
+    SetButtonState();
+    ui->Command1->setEnabled(true);
+}

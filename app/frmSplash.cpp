@@ -1,0 +1,157 @@
+#include "app/frmSplash.h"
+
+#include "app/Module1.h"
+#include "app/frmMain.h"
+#include "app/maker.h"
+#include "app/placement.h"
+#include "app/winfonts.h"
+#include "assets/assets.h"
+#include "platform/clock.h"
+#include "platform/shell.h"
+#include "platform/timer.h"
+#include "ui_frmSplash.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int TickInterval = 100;
+constexpr int ShowMainTick = 15;
+constexpr int CloseTick = 20;
+constexpr int ShowNoActivate = 4;
+constexpr double LabelPointSize = 9;
+
+QWidget* MakeMainWindow() {
+    auto* window = new frmMain();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+} // namespace
+
+frmSplash::frmSplash(MainWindowFactory makeMain, QWidget* parent)
+    : QWidget(parent), ui(new Ui::frmSplash), makeMain_(makeMain ? std::move(makeMain) : MakeMainWindow) {
+    tk86::Assets::Load();
+    tk86::InstallFontSubstitutes();
+    ui->setupUi(this);
+    picture_.load(QString::fromLatin1(tk86::Assets::Splash));
+    // A tool window has no task bar button; it still ends the program when it is the last one.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_QuitOnClose, true);
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setFixedSize(801, 712);
+    ui->Label1->setFont(tk86::SongFont(LabelPointSize));
+    ui->labURL->setFont(tk86::SongFont(LabelPointSize));
+    ui->labURL->setCursor(Qt::PointingHandCursor);
+    ui->Frame1->setMouseTracking(true);
+    ui->labURL->setMouseTracking(true);
+    ui->Frame1->installEventFilter(this);
+    ui->labURL->installEventFilter(this);
+
+    Timer1 = tk86::CreateTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->SetInterval(TickInterval);
+    connect(Timer1, &tk86::Timer::Tick, this, &frmSplash::Timer1_Timer);
+
+    Form_Load();
+    tk86::CentreOnScreen(this);
+}
+
+frmSplash::~frmSplash() {
+    delete ui;
+}
+
+void frmSplash::Form_Load() {
+    ui->Label1->setText(QStringLiteral("TK86 温度变送模块调试软件 岚栖测控电子有限公司") +
+                        QStringLiteral(" ") + QStringLiteral("V1.0"));
+    const QPoint urlTopLeft = ui->labURL->pos();
+    ui->labURL->setText(QString::fromLatin1(tk86::MakerUrl));
+    ui->labURL->adjustSize();
+    ui->labURL->move(urlTopLeft);
+}
+
+bool frmSplash::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) Form_Activate();
+    return QWidget::event(event);
+}
+
+void frmSplash::Form_Activate() {
+    if (loadingMain_) return;
+    Timer1->SetEnabled(Module1::IsStartup);
+}
+
+void frmSplash::Timer1_Timer() {
+    if (loadingMain_) return;
+    ++SplashTicks;
+    if (SplashTicks == ShowMainTick) {
+        Module1::IsStartup = false;
+        ShowMainWindow();
+    } else if (SplashTicks == CloseTick) {
+        Timer1->SetEnabled(false);
+        SplashTicks = 0;
+        Unload();
+    }
+}
+
+void frmSplash::ShowMainWindow() {
+    loadingMain_ = true;
+    QWidget* window = makeMain_();
+    loadingMain_ = false;
+    main_ = window;
+    if (window) {
+        window->show();
+        window->activateWindow();
+    }
+}
+
+void frmSplash::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+void frmSplash::mouseReleaseEvent(QMouseEvent* event) {
+    // Clicks on the band or its labels reach here too; only the window's own surface counts.
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && rect().contains(at) && !childAt(at)) Form_Click();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void frmSplash::Form_Click() {
+    if (loadingMain_) return;
+    Timer1->SetEnabled(false);
+    Unload();
+}
+
+bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->labURL) {
+        if (event->type() == QEvent::MouseMove) {
+            SetUrlColour(QColor(0, 0, 255));
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            labURL_Click();
+            return true;
+        }
+    } else if (watched == ui->Frame1 && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (!ui->Frame1->childAt(move->position().toPoint())) SetUrlColour(Qt::black);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmSplash::SetUrlColour(const QColor& colour) {
+    QPalette palette = ui->labURL->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    ui->labURL->setPalette(palette);
+}
+
+void frmSplash::labURL_Click() {
+    tk86::ShellOpenFile(ui->labURL->text(), QString(), ShowNoActivate);
+}
+
+// Deferred: the splash may be closing from inside its own timer's tick.
+void frmSplash::Unload() {
+    close();
+}

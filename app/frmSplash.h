@@ -1,0 +1,55 @@
+#pragma once
+// The start-up picture. It counts 100 ms ticks while it is the active window during start-up,
+// shows the main window at the 15th and closes itself at the 20th; a click on the picture closes
+// it at once.
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace Ui {
+class frmSplash;
+}
+namespace tk86 {
+class Timer;
+}
+
+class frmSplash : public QWidget {
+    Q_OBJECT
+public:
+    // Creates (and so loads) the main window; the default makes a frmMain on the system's ports.
+    using MainWindowFactory = std::function<QWidget*()>;
+
+    explicit frmSplash(MainWindowFactory makeMain = {}, QWidget* parent = nullptr);
+    ~frmSplash() override;
+
+    // The main window once the 15th tick has shown it.
+    QWidget* MainWindow() const { return main_; }
+
+    tk86::Timer* Timer1 = nullptr;
+    int SplashTicks = 0;
+    Ui::frmSplash* ui = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void Form_Click();
+    void Timer1_Timer();
+    void labURL_Click();
+    void SetUrlColour(const QColor& colour);
+    void ShowMainWindow();
+    void Unload();
+
+    MainWindowFactory makeMain_;
+    QPointer<QWidget> main_;
+    QPixmap picture_;
+    // Set while the main window loads inside a tick: a modal box may be open then, and ticks and
+    // activations that arrive meanwhile are ignored.
+    bool loadingMain_ = false;
+};

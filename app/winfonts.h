@@ -1,0 +1,26 @@
+#pragma once
+// The windows' typeface 宋体 and the per-control font tables.
+#include <QFont>
+#include <span>
+
+class QWidget;
+
+namespace tk86 {
+
+// 宋体 maps to SimSun where it exists and to the Noto CJK faces elsewhere, so every text is drawn
+// in one matching face. Safe to call more than once.
+void InstallFontSubstitutes();
+
+QFont SongFont(double pointSize, bool bold = false);
+
+struct FontSpec {
+    const char* name; // objectName of the control
+    double pointSize;
+    bool bold;
+};
+
+// Gives the form and every control on it (directly or inside a frame) 宋体 at formPointSize, then
+// the fonts the table names. Controls in a frame do not take the frame's font.
+void ApplyFonts(QWidget* form, double formPointSize, std::span<const FontSpec> table);
+
+} // namespace tk86
