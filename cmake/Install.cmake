@@ -1,15 +1,9 @@
-# Install layout: the programs, the desktop entry, the AppStream metainfo and the man pages.
-# The icons are installed by assets/ next to where they are rendered.
+# Install layout: the desktop entry, the AppStream metainfo and the man pages. The programs are
+# installed by app/ and sim/, the icons by assets/ where they are rendered.
 
 set(TK86_APPSTREAM_ID io.github.tk86.tk86)
 # Date of the release named by project(VERSION); change both together.
 set(TK86_RELEASE_DATE 2026-12-31)
-
-foreach(program tk86 tk86-sim)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    endif()
-endforeach()
 
 install(FILES ${CMAKE_SOURCE_DIR}/assets/tk86.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
@@ -36,7 +30,7 @@ foreach(row "tk86|configure and read the TK86 temperature transmitter"
     add_custom_command(OUTPUT ${page}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
         COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-                ${HELP2MAN} --no-info --section=1 --name=${summary}
+                ${HELP2MAN} --no-info --locale=C.UTF-8 --section=1 --name=${summary}
                 --version-string=${PROJECT_VERSION}
                 --include=${CMAKE_SOURCE_DIR}/assets/${program}.h2m
                 --output=${page} $<TARGET_FILE:${program}>
