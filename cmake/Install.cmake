@@ -25,19 +25,19 @@ foreach(row "tk86|configure and read the TK86 temperature transmitter"
         continue()
     endif()
     set(page ${man_dir}/${program}.1)
-    # The programs are Qt programs: give them a platform without a display, and no leak report
-    # at exit in sanitized builds.
-    add_custom_command(OUTPUT ${page}
+    # The build has no display, and sanitized builds must not fail on leaks at the early exit.
+    add_custom_command(OUTPUT ${page} ${page}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
         COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
                 ${HELP2MAN} --no-info --locale=C.UTF-8 --section=1 --name=${summary}
                 --version-string=${PROJECT_VERSION}
                 --include=${CMAKE_SOURCE_DIR}/assets/${program}.h2m
                 --output=${page} $<TARGET_FILE:${program}>
+        COMMAND gzip -9nkf ${page}
         DEPENDS ${program} ${CMAKE_SOURCE_DIR}/assets/${program}.h2m
         COMMENT "Writing the man page of ${program}"
         VERBATIM)
-    list(APPEND man_pages ${page})
+    list(APPEND man_pages ${page}.gz)
 endforeach()
 if(man_pages)
     add_custom_target(tk86_man ALL DEPENDS ${man_pages})

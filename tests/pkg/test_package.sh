@@ -80,9 +80,9 @@ check "metainfo is there" test -n "$metainfo"
 check "metainfo passes appstreamcli validate" appstreamcli validate --no-net --pedantic "$metainfo"
 check "metainfo's release is $version" grep -q "<release version=\"$version\"" "$metainfo"
 for p in tk86 tk86-sim; do
-    page=$root/usr/share/man/man1/$p.1
+    page=$root/usr/share/man/man1/$p.1.gz
     check "man page of $p is there" test -f "$page"
-    check "man page of $p names it" grep -q "^\.TH $(echo "$p" | tr a-z A-Z) " "$page"
+    check "man page of $p names it" zgrep -q "^\.TH $(echo "$p" | tr a-z A-Z) " "$page"
 done
 
 # --- the unpacked programs
