@@ -166,9 +166,11 @@ void Server::Flood() {
 void Server::Vanish() {
     if (options_.verbose) std::fprintf(stderr, "tk86-sim: vanishing\n");
     // Let the far side read the last reply before the terminal goes, as a cable pulled after it would.
+    // The terminal hands written bytes over a moment later, so the queue is checked after a pause.
     const std::int64_t giveUp = NowMicros() + 1000000;
-    while (pty_.PendingForDevice() > 0 && NowMicros() < giveUp && !stop_)
-        SleepUntilMicros(NowMicros() + 5000);
+    do
+        SleepUntilMicros(NowMicros() + 20000);
+    while (pty_.PendingForDevice() > 0 && NowMicros() < giveUp && !stop_);
     pty_.Close();
     if (onVanish_) onVanish_();
 }
