@@ -25,6 +25,7 @@ struct Run {
     QElapsedTimer since;
     QWidget* window = nullptr;
     bool clicked = false;
+    QString blank; // CH1 as the click left it
 };
 
 // Closing the window runs its unload (the port is closed) before the event loop ends.
@@ -53,10 +54,11 @@ void Step(QTimer* poll, Run& run) {
         ports->setCurrentIndex(ports->findText(QStringLiteral("COM1")));
         open->click();
         read->click();
+        run.blank = ch1->text();
         run.clicked = true;
         return;
     }
-    if (ch1->text().isEmpty()) return;
+    if (ch1->text() == run.blank) return;
     std::printf("%s\n", ch1->text().toUtf8().constData());
     std::fflush(stdout);
     Finish(poll, run.window, 0);
