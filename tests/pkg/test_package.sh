@@ -88,6 +88,7 @@ done
 # --- the unpacked programs
 bin=$root/usr/bin
 check "tk86 --version prints the version" test "$("$bin/tk86" --version)" = "tk86 $version"
+check "tk86 -v prints the version" test "$("$bin/tk86" -v)" = "tk86 $version"
 check "tk86 --help lists --version" matches "$("$bin/tk86" --help)" "--version"
 
 # The simulator prints its device path first; the tool restores 9600 baud (list index 5) from a
@@ -100,8 +101,9 @@ check "tk86-sim prints its device path" test -c "$device"
 if [ -c "$device" ]; then
     mkdir -p "$scratch/config/tk86"
     printf '[Config]\nComPort=0\nBaudrate=5\n' >"$scratch/config/tk86/tk86.ini"
-    reading=$(TK86_PORTS=$device TK86_SELFTEST_READ=1 XDG_CONFIG_HOME=$scratch/config HOME=$scratch \
-        QT_QPA_PLATFORM=offscreen timeout 30 "$bin/tk86")
+    # Qt's own -platform option, not the environment: options that are not ours still reach Qt.
+    reading=$(env -u QT_QPA_PLATFORM TK86_PORTS="$device" TK86_SELFTEST_READ=1 \
+        XDG_CONFIG_HOME="$scratch/config" HOME="$scratch" timeout 30 "$bin/tk86" -platform offscreen)
     echo "CH1 read by the unpacked tk86: '$reading'"
     check "unpacked tk86 reads CH1 from tk86-sim" matches "$reading" '^-?[0-9]+\.[0-9]$'
 fi
