@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -23,7 +24,7 @@ QWidget* LoadedMainWindow() {
 
 struct Run {
     QElapsedTimer since;
-    QWidget* window = nullptr;
+    QPointer<QWidget> window; // cleared should the window go away
     bool clicked = false;
     QString blank; // CH1 as the click left it
 };
