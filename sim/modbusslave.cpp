@@ -64,7 +64,8 @@ bool ModbusSlave::Receive(const ByteArray& frame, ByteArray& request) {
     const int rc = modbus_receive(ctx_, req);
     // A frame longer than its function code says leaves bytes behind; they belong to no request.
     Drain(theirs_);
-    if (rc <= 0) return false;
+    // The gap delimits a frame: one longer than its request is corrupt, whatever its first bytes say.
+    if (rc <= 0 || static_cast<std::size_t>(rc) != frame.size()) return false;
     request.assign(req, req + rc);
     return true;
 }

@@ -23,7 +23,7 @@ public:
     bool Init(std::uint8_t address, std::string& error);
     void SetAddress(std::uint8_t address);
 
-    // Hands one heard frame to libmodbus; true when it is a whole request with a correct CRC for
+    // Hands one heard frame to libmodbus; true when it is exactly one request with a correct CRC for
     // this address or the broadcast address. request gets the frame as libmodbus took it.
     bool Receive(const ByteArray& frame, ByteArray& request);
 
