@@ -59,6 +59,9 @@ void Server::Run() {
             std::uint8_t buf[512];
             const ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
             if (n > 0) framer_.Add(buf, static_cast<std::size_t>(n), NowMicros());
+        } else if (fds[0].revents & (POLLERR | POLLHUP)) {
+            // Not expected while the device end is held open; never spin on it.
+            SleepUntilMicros(NowMicros() + 50000);
         }
         ByteArray frame;
         if (framer_.Take(NowMicros(), frame)) Serve(frame);
@@ -149,7 +152,8 @@ void Server::SendNoise() {
     std::uniform_int_distribution<int> count(NoiseMinBytes, NoiseMaxBytes);
     const ByteArray noise = RandomBytes(rng_, static_cast<std::size_t>(count(rng_)));
     Log("noise", noise);
-    WritePaced(pty_.Master(), noise, {CharacterMicros(model_.ActiveLine()), 0, 0}, stop_);
+    // Noise nobody reads is simply lost; it never holds up the module.
+    WritePaced(pty_.Master(), noise, {CharacterMicros(model_.ActiveLine()), 0, 0}, stop_, 0);
 }
 
 void Server::Flood() {
