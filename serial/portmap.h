@@ -1,0 +1,37 @@
+#pragma once
+// Which device a port number names. Built once per process: from TK86_PORTS (comma-separated device
+// paths, port n is the n-th), else COMn on Windows, else the serial devices the system reports, in
+// natural order of their paths.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tk86 {
+
+class PortMap {
+public:
+    struct Entry {
+        QString path;
+        QString description;
+    };
+
+    // The process's map, built on first use.
+    static const PortMap& Instance();
+
+    explicit PortMap(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+    // The map for the given TK86_PORTS value (null: not set) and the devices the system reports.
+    static PortMap Build(const QString& envPorts, const std::vector<Entry>& systemPorts, bool windows);
+
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // Empty for a port number the map does not reach (or an empty TK86_PORTS entry).
+    QString Path(int port) const;
+    QString Description(int port) const;
+
+private:
+    std::vector<Entry> entries_;
+};
+
+// "ttyS2" before "ttyS10": runs of digits compare by value.
+bool NaturalLess(const QString& a, const QString& b);
+
+} // namespace tk86

@@ -1,0 +1,54 @@
+#pragma once
+// The production serial library layer over QSerialPort, for the ports of the port map.
+//
+// sio_read never blocks; sio_write waits for the bytes to leave within the write timeout. A
+// pseudo-terminal has no modem lines and keeps no parity, so there (only) those refusals count as
+// success. A device that disappears while open is closed at once and reports errors until sio_close,
+// so a dead handle never keeps the event loop busy.
+#include "serial/siolib.h"
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class QSerialPort;
+
+namespace tk86 {
+
+class QtSerialLib final : public SerialLib {
+public:
+    QtSerialLib();
+    ~QtSerialLib() override;
+    QtSerialLib(const QtSerialLib&) = delete;
+    QtSerialLib& operator=(const QtSerialLib&) = delete;
+
+    int sio_open(int port) override;
+    int sio_close(int port) override;
+    int sio_ioctl(int port, int baud, int mode) override;
+    int sio_flowctrl(int port, int mode) override;
+    int sio_DTR(int port, int mode) override;
+    int sio_RTS(int port, int mode) override;
+    int sio_getbaud(int port) override;
+    int sio_read(int port, std::uint8_t* buf, int len) override;
+    int sio_write(int port, const std::uint8_t* buf, int len) override;
+    int sio_GetWriteTimeouts(int port, std::uint32_t* timeoutMs) override;
+    int sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) override;
+
+    // True while the port is open on a pseudo-terminal.
+    bool IsPseudoTerminal(int port) const;
+    // True once an open port's device has gone away (until sio_close).
+    bool IsLost(int port) const;
+
+private:
+    struct Handle;
+    Handle* Live(int port);
+    void Lose(int port);
+
+    std::map<int, std::unique_ptr<Handle>> handles_;
+};
+
+// Why an open failed, as told on stderr: "permission denied: add your user to the dialout group".
+QString OpenFailureHint(int qtError, const QString& path);
+
+} // namespace tk86
