@@ -2,6 +2,7 @@
 // The working window: every setting of the module in captioned frames, the port panel and the
 // traffic monitor. Its load (in the constructor) creates the serial port object and fills the
 // port panel; closing the window unloads it.
+#include "codec/bytearray.h"
 #include "serial/siolib.h"
 
 #include <QWidget>
@@ -11,6 +12,8 @@ namespace Ui {
 class frmMain;
 }
 namespace tk86 {
+struct CommandRow;
+struct FieldUpdate;
 class cComm;
 class cAutoComm;
 class Timer;
@@ -28,6 +31,8 @@ public:
     QString MonitorText() const;
     // Port list and open button enabled while no port is open, close button while one is.
     void SetButtonState();
+    // Completes a request's hex frame text with its trailer and writes it when the port is open.
+    void SendCommand(const QString& text);
 
     // True: frames sent and received are logged into the monitor.
     bool AllowMonitor = false;
@@ -41,6 +46,8 @@ public:
     tk86::Timer* Timer1 = nullptr;
     tk86::Timer* timerPCComm = nullptr;
     Ui::frmMain* ui = nullptr;
+    // The bytes taken by the latest ProcessReply.
+    tk86::ByteArray ReplyData;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +70,17 @@ private:
     void ConnectCommands();
     void ConnectAutoSearch();
     void ReleaseAutoSearch();
+    // The command buttons and the replies (frmMain_commands.cpp).
+    void ReadButton_Click(const tk86::CommandRow& row);
+    void WriteButton_Click(const tk86::CommandRow& row);
+    // False (and the request text) when the press may send; else the user is told why.
+    bool BuildOrRefuse(const tk86::CommandRow& row, QString& text);
+    void oComm_OnComm();
+    void Timer1_Timer();
+    void ProcessReply();
+    void ApplyUpdate(const tk86::FieldUpdate& update);
+    // The station the last request went to; replies to it are decoded.
+    std::uint8_t RequestStation = 0;
 
     tk86::SerialLib& lib_;
 };

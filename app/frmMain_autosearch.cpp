@@ -1,6 +1,88 @@
-// The hidden auto-search button and the search's events.
+// The hidden auto-search button and the search's events: the window lends its serial port object
+// and Timer1 to a fresh engine, logs every attempt and selects the port and rate that answered.
 #include "app/frmMain.h"
 
-void frmMain::ConnectAutoSearch() {}
+#include "app/portentry.h"
+#include "codec/hexframe.h"
+#include "detect/cAutoComm.h"
+#include "device/registers.h"
+#include "ui_frmMain.h"
 
-void frmMain::ReleaseAutoSearch() {}
+namespace {
+
+QString AttemptText(int port, int rate) {
+    return QStringLiteral("COM-%1, 波特率 = %2").arg(port).arg(rate);
+}
+
+// The first entry whose text is the port's entry text; the selection stays when there is none.
+void SelectPort(QComboBox* list, std::int32_t port) {
+    const int at = list->findText(tk86::PortEntryText(port), Qt::MatchExactly);
+    if (at >= 0) list->setCurrentIndex(at);
+}
+
+// The first entry whose numeric value is the rate; the selection stays when there is none.
+void SelectRate(QComboBox* list, std::int32_t rate) {
+    for (int i = 0; i < list->count(); ++i) {
+        bool ok = false;
+        if (list->itemText(i).toInt(&ok) == rate && ok) {
+            list->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void frmMain::ConnectAutoSearch() {
+    connect(ui->Command1, &QPushButton::clicked, this, [this] {
+        const QString blank = QStringLiteral(" ");
+        ui->CH1->setText(blank);
+        ui->bt->setCurrentIndex(0);
+        ui->just1->setText(blank);
+        ui->fhGPRSaddr->setText(blank);
+
+        const tk86::ByteArray probe = tk86::CompleteFrame(tk86::ProbeRequestText).value_or(tk86::ByteArray{});
+
+        ui->Command1->setEnabled(false);
+        PendingCmd = -1; // the window ignores replies while the engine drives the port
+
+        ReleaseAutoSearch();
+        auto* engine = new tk86::cAutoComm;
+        oAC = engine;
+        connect(engine, &tk86::cAutoComm::StartDetect, this, [this](int port, int rate) {
+            AddMonitorLine(QStringLiteral("开始检测: ") + AttemptText(port, rate));
+        });
+        connect(engine, &tk86::cAutoComm::EndDetect, this, [this](int port, int rate, bool isOK) {
+            AddMonitorLine(QStringLiteral("完成检测: ") + AttemptText(port, rate) + QStringLiteral(", ") +
+                           (isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
+        });
+        connect(
+            engine, &tk86::cAutoComm::RecvData, this,
+            [this, engine](tk86::ByteArray& outData, bool& isContinue) {
+                AddMonitorLine(QStringLiteral("收到: \r\n    ") +
+                               QString::fromStdString(engine->GetHEXString(outData)));
+                isContinue = false; // the first reply ends the search
+                SelectPort(ui->ComboPort, engine->ComPort());
+                SelectRate(ui->Combt, engine->Baudrate());
+            },
+            Qt::DirectConnection);
+        connect(engine, &tk86::cAutoComm::AllOK, this, [this] {
+            AddMonitorLine(QStringLiteral("检测完成!"));
+            ReleaseAutoSearch();
+            ui->Command1->setEnabled(true);
+        });
+
+        engine->InitComm(oComm, Timer1, probe);
+        engine->StartAutoDetect();
+    });
+}
+
+void frmMain::ReleaseAutoSearch() {
+    if (!oAC) return;
+    // The engine may be inside its tick (this can run from its own events or from a yield of it):
+    // stop it now, destroy it once control is back in the event loop.
+    oAC->StopAutoDetect();
+    oAC->disconnect(this);
+    oAC->deleteLater();
+    oAC = nullptr;
+}

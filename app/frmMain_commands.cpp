@@ -1,4 +1,152 @@
-// The read, set and restart buttons.
+// The read, set and restart buttons, request sending and the replies. The buttons are rows of the
+// command table; the window only supplies the controls' contents and applies what decoding returns.
 #include "app/frmMain.h"
 
-void frmMain::ConnectCommands() {}
+#include "codec/hexframe.h"
+#include "device/commands.h"
+#include "device/replies.h"
+#include "platform/messagebox.h"
+#include "platform/timer.h"
+#include "serial/cComm.h"
+#include "ui_frmMain.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QString Name(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The controls as the request builders read them.
+class WindowInputs final : public tk86::CommandInputs {
+public:
+    explicit WindowInputs(const QWidget* window) : window_(window) {}
+    std::string Text(std::string_view control) const override {
+        if (const auto* edit = window_->findChild<QLineEdit*>(Name(control)))
+            return edit->text().toStdString();
+        if (const auto* box = window_->findChild<QComboBox*>(Name(control)))
+            return box->currentText().toStdString();
+        return {};
+    }
+    int Selection(std::string_view control) const override {
+        const auto* box = window_->findChild<QComboBox*>(Name(control));
+        return box ? box->currentIndex() : -1;
+    }
+
+private:
+    const QWidget* window_;
+};
+
+const QString CrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+void frmMain::ConnectCommands() {
+    for (const tk86::CommandRow& row : tk86::CommandTable()) {
+        auto* button = findChild<QPushButton*>(Name(row.name));
+        if (!button) continue;
+        const tk86::CommandRow* r = &row; // rows live for the whole program
+        if (row.kind == tk86::CommandKind::Read)
+            connect(button, &QPushButton::clicked, this, [this, r] { ReadButton_Click(*r); });
+        else
+            connect(button, &QPushButton::clicked, this, [this, r] { WriteButton_Click(*r); });
+    }
+    connect(oComm, &tk86::cComm::OnComm, this, &frmMain::oComm_OnComm);
+    connect(Timer1, &tk86::Timer::Tick, this, &frmMain::Timer1_Timer);
+}
+
+// Builds the row's request; when it cannot be sent the user is told why and nothing else happens.
+bool frmMain::BuildOrRefuse(const tk86::CommandRow& row, QString& text) {
+    const tk86::RequestResult result = tk86::BuildRequest(row, WindowInputs(this));
+    if (result.ok()) {
+        text = QString::fromStdString(result.text);
+        RequestStation = result.station;
+        return false;
+    }
+    const QString message = QString::fromStdString(tk86::RefusalMessage(result));
+    if (result.refusal == tk86::Refusal::NeedSelection)
+        tk86::ShowMessage(message, tk86::MsgIcon::None, QString(), this);
+    else
+        tk86::ShowMessage(message, tk86::MsgIcon::Information, QString(), this);
+    return true;
+}
+
+void frmMain::ReadButton_Click(const tk86::CommandRow& row) {
+    QString text;
+    if (BuildOrRefuse(row, text)) return;
+    for (std::string_view control : row.blanks) {
+        if (row.blankHow == tk86::BlankHow::Text)
+            ApplyUpdate({std::string(control), tk86::UpdateKind::SetText, " ", -1});
+        else
+            ApplyUpdate({std::string(control), tk86::UpdateKind::SelectIndex, {}, -1});
+    }
+    PendingCmd = row.pendingCmd;
+    SendCommand(text);
+}
+
+void frmMain::WriteButton_Click(const tk86::CommandRow& row) {
+    QString text;
+    if (BuildOrRefuse(row, text)) return;
+    PendingCmd = row.pendingCmd;
+    SendCommand(text);
+}
+
+void frmMain::SendCommand(const QString& text) {
+    auto frame = tk86::CompleteFrame(text.toStdString());
+    if (!frame) return; // the table's requests always parse; nothing sensible to send otherwise
+    if (oComm->PortOpen() == 0) {
+        tk86::ShowMessage(QStringLiteral("串口未打开!"), tk86::MsgIcon::Information, QString(), this);
+        return;
+    }
+    // A frame that did not reach the line (the adapter pulled out) must not be logged as sent.
+    if (!oComm->SendData(*frame)) {
+        tk86::ShowMessage(QStringLiteral("发送失败!"), tk86::MsgIcon::Information, QString(), this);
+        return;
+    }
+    if (AllowMonitor)
+        AddMonitorLine(QStringLiteral("发送: ") + CrLf + QString::fromStdString(tk86::GetHEXString(*frame)));
+}
+
+void frmMain::oComm_OnComm() {
+    if (PendingCmd == tk86::PendingAutoDetect) return;
+    // Restart the count: the reply is handled once, a full interval after the last reception.
+    Timer1->SetEnabled(false);
+    Timer1->SetEnabled(true);
+}
+
+void frmMain::Timer1_Timer() {
+    Timer1->SetEnabled(false);
+    if (PendingCmd != tk86::PendingAutoDetect) ProcessReply();
+}
+
+void frmMain::ProcessReply() {
+    if (PendingCmd == tk86::PendingAutoDetect) return;
+    ReplyData = oComm->GetData();
+    const tk86::ReplyOutcome outcome = tk86::DecodeReply(PendingCmd, ReplyData, RequestStation);
+    for (const tk86::FieldUpdate& update : outcome.updates)
+        ApplyUpdate(update);
+    if (outcome.log && AllowMonitor)
+        AddMonitorLine(QStringLiteral("接收: ") + CrLf +
+                       QString::fromStdString(tk86::GetHEXString(ReplyData)));
+}
+
+void frmMain::ApplyUpdate(const tk86::FieldUpdate& update) {
+    const QString name = QString::fromStdString(update.control);
+    if (auto* edit = findChild<QLineEdit*>(name)) {
+        edit->setText(QString::fromStdString(update.text));
+        return;
+    }
+    auto* box = findChild<QComboBox*>(name);
+    if (!box) return;
+    if (update.kind == tk86::UpdateKind::SelectIndex) {
+        // bt's guard listens to the selection change, so a reported 43000 ends on 9600.
+        box->setCurrentIndex(update.index);
+    } else {
+        // An editable type box blanked to a single space: no entry has that text, so no selection.
+        box->setCurrentIndex(-1);
+        box->setEditText(QString::fromStdString(update.text));
+    }
+}

@@ -5,8 +5,7 @@
 namespace tk86 {
 
 void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData) {
-    if (intype < SensorTypes.size())
-        outData = SensorTypes[intype].code;
+    if (intype < SensorTypes.size()) outData = SensorTypes[intype].code;
 }
 
 void type_to_ListIndex(std::uint8_t intype, std::uint8_t& outData) {
@@ -19,8 +18,7 @@ void type_to_ListIndex(std::uint8_t intype, std::uint8_t& outData) {
 }
 
 bool IsSensorCode(std::uint16_t code) {
-    if (code > 0xFF)
-        return false;
+    if (code > 0xFF) return false;
     std::uint8_t pos = 0xFF;
     type_to_ListIndex(static_cast<std::uint8_t>(code), pos);
     return pos != 0xFF;

@@ -1,0 +1,64 @@
+#pragma once
+// Faults the simulated module can be told to show, so the tool can be tried on a line that lies.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <vector>
+
+namespace tk86::sim {
+
+enum class Fault : unsigned {
+    Exception = 1u << 0, // every request answered with exception 02
+    BadCrc = 1u << 1,    // a trailer bit flipped in every reply
+    Noise = 1u << 2,     // random bytes between replies
+    Flood = 1u << 3,     // one mebibyte of noise in place of the first reply
+    Slow = 1u << 4,      // a pause in the middle of each reply
+    Vanish = 1u << 5,    // the device end closes after the first reply
+    Mute = 1u << 6,      // requests are heard and applied, never answered
+};
+
+struct FaultInfo {
+    Fault fault;
+    std::string_view name;
+    std::string_view help;
+};
+
+inline constexpr std::array<FaultInfo, 7> FaultTable = {{
+    {Fault::Exception, "exception", "answer every request with exception 02"},
+    {Fault::BadCrc, "badcrc", "flip a bit of the CRC trailer of every reply"},
+    {Fault::Noise, "noise", "send bursts of random bytes between replies"},
+    {Fault::Flood, "flood", "send one mebibyte of noise instead of the first reply"},
+    {Fault::Slow, "slow", "pause 250 ms in the middle of each reply"},
+    {Fault::Vanish, "vanish", "close the device end after the first reply"},
+    {Fault::Mute, "mute", "hear every request, never answer"},
+}};
+
+inline constexpr std::size_t FloodBytes = 1u << 20;
+inline constexpr int SlowPauseMs = 250;
+// Noise bursts: a few bytes at a random moment of a quiet line.
+inline constexpr int NoiseMinBytes = 1;
+inline constexpr int NoiseMaxBytes = 8;
+inline constexpr int NoiseMinGapMs = 300;
+inline constexpr int NoiseMaxGapMs = 1000;
+
+std::optional<Fault> FaultByName(std::string_view name);
+
+class FaultSet {
+public:
+    void Add(Fault f) { bits_ |= static_cast<unsigned>(f); }
+    bool Has(Fault f) const { return (bits_ & static_cast<unsigned>(f)) != 0; }
+    bool Empty() const { return bits_ == 0; }
+
+private:
+    unsigned bits_ = 0;
+};
+
+// Flips the lowest bit of the last byte: the reply's trailer no longer matches its bytes.
+void CorruptTrailer(std::vector<std::uint8_t>& reply);
+// Where the slow fault pauses: after the first half of the reply (at least one byte each side).
+std::size_t SlowSplitPoint(std::size_t replySize);
+std::vector<std::uint8_t> RandomBytes(std::mt19937& rng, std::size_t count);
+
+} // namespace tk86::sim

@@ -1,0 +1,46 @@
+#include "sim/line.h"
+
+#include "device/registers.h"
+
+#include <charconv>
+
+namespace tk86::sim {
+
+int BaudRateOf(int baudIndex) {
+    if (baudIndex < 0 || baudIndex >= static_cast<int>(BaudIndexNames.size())) return -1;
+    const std::string_view name = BaudIndexNames[static_cast<std::size_t>(baudIndex)];
+    int rate = -1;
+    std::from_chars(name.data(), name.data() + name.size(), rate);
+    return rate;
+}
+
+std::optional<int> BaudIndexOf(int rate) {
+    for (int i = 0; i < static_cast<int>(BaudIndexNames.size()); ++i)
+        if (BaudRateOf(i) == rate) return i;
+    return std::nullopt;
+}
+
+std::optional<int> BaudIndexOf(std::string_view rateText) {
+    for (int i = 0; i < static_cast<int>(BaudIndexNames.size()); ++i)
+        if (BaudIndexNames[static_cast<std::size_t>(i)] == rateText) return i;
+    return std::nullopt;
+}
+
+double BitsPerCharacter(const LineSettings& line) {
+    static constexpr double StopBits[] = {1.0, 1.5, 2.0};
+    const double stop = (line.stopIndex >= 0 && line.stopIndex < 3) ? StopBits[line.stopIndex] : 1.0;
+    const double parity = line.parityIndex == 0 ? 0.0 : 1.0;
+    return 1.0 + 8.0 + parity + stop;
+}
+
+double CharacterMicros(const LineSettings& line) {
+    const int rate = BaudRateOf(line.baudIndex);
+    return rate > 0 ? BitsPerCharacter(line) * 1e6 / rate : 0.0;
+}
+
+bool Hears(const LineSettings& module, const TerminalLine& peer) {
+    if (peer.rate != BaudRateOf(module.baudIndex)) return false;
+    return peer.twoStopBits == (module.stopIndex != 0);
+}
+
+} // namespace tk86::sim

@@ -1,0 +1,37 @@
+#pragma once
+// tk86-sim's command line.
+#include "sim/faults.h"
+#include "sim/line.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tk86::sim {
+
+struct Options {
+    std::uint8_t address = 1;
+    LineSettings line; // 9600 bit/s, one stop bit, no parity
+    std::string link;  // symlink to the device end, made when not empty
+    std::array<bool, 4> broken{};
+    FaultSet faults;
+    bool verbose = false;
+};
+
+struct ParseResult {
+    enum class Outcome { Run, Help, Error };
+    Outcome outcome = Outcome::Run;
+    Options options;
+    std::string error; // for Outcome::Error: what was wrong, one line
+};
+
+// args excludes the program name. Accepts "--name value" and "--name=value".
+ParseResult ParseOptions(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+// Exit status for a bad command line.
+inline constexpr int BadUsageExit = 2;
+
+} // namespace tk86::sim

@@ -1,0 +1,26 @@
+// Kept apart from <termios.h>: the kernel's termios2 definitions clash with the C library's.
+#include "sim/termline.h"
+
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+
+namespace tk86::sim {
+
+std::optional<TerminalLine> ReadTerminalLine(int fd) {
+    struct termios2 t {};
+    if (ioctl(fd, TCGETS2, &t) != 0) return std::nullopt;
+    return TerminalLine{static_cast<int>(t.c_ospeed), (t.c_cflag & CSTOPB) != 0};
+}
+
+bool SetTerminalLine(int fd, const TerminalLine& line) {
+    struct termios2 t {};
+    if (ioctl(fd, TCGETS2, &t) != 0) return false;
+    t.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT) | CSTOPB);
+    t.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
+    if (line.twoStopBits) t.c_cflag |= CSTOPB;
+    t.c_ispeed = static_cast<speed_t>(line.rate);
+    t.c_ospeed = static_cast<speed_t>(line.rate);
+    return ioctl(fd, TCSETS2, &t) == 0;
+}
+
+} // namespace tk86::sim

@@ -1,0 +1,413 @@
+// The command buttons in the window, on the recording serial layer and virtual time: the bytes on the
+// wire, the monitor lines, the messages, and the replies landing in their fields.
+#include "app/frmMain.h"
+#include "codec/hexframe.h"
+#include "device/commands.h"
+#include "platform/manualclock.h"
+#include "platform/messagebox.h"
+#include "platform/timer.h"
+#include "serial/cComm.h"
+#include "serial/fakesio.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+constexpr int Port = 1;
+
+tk86::ByteArray Bytes(const QString& hex) {
+    if (hex.isEmpty()) return {};
+    return tk86::GetByteArrForHexString(hex.toStdString(), " ").value();
+}
+
+QString Hex(const tk86::ByteArray& bytes) {
+    return QString::fromStdString(tk86::GetHEXString(bytes));
+}
+
+struct Message {
+    QString text;
+    tk86::MsgIcon icon;
+};
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir config_;
+    std::unique_ptr<tk86::ManualClock> clock_;
+    std::unique_ptr<tk86::FakeSerialLib> lib_;
+    std::unique_ptr<frmMain> w_;
+    QList<Message> messages_;
+
+    QLineEdit* Edit(const QString& name) { return w_->findChild<QLineEdit*>(name); }
+    QComboBox* Box(const QString& name) { return w_->findChild<QComboBox*>(name); }
+    void Click(const QString& name) {
+        auto* button = w_->findChild<QPushButton*>(name);
+        QVERIFY2(button, qPrintable(name));
+        button->click();
+    }
+
+    // "Slaveaddr=1;just1=0.5;bt#5": '=' types a text, '#' selects a list position (-1: none).
+    void Set(const QString& controls) {
+        for (const QString& item : controls.split(';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = item.indexOf('=');
+            if (eq >= 0) {
+                Edit(item.left(eq))->setText(item.mid(eq + 1));
+                continue;
+            }
+            const qsizetype hash = item.indexOf('#');
+            Box(item.left(hash))->setCurrentIndex(item.mid(hash + 1).toInt());
+        }
+    }
+
+    // The same notation for what the window shows; a list reads "name#index" (its text after '|'
+    // for the editable type boxes when asked with "name#index|text").
+    QString Show(const QString& controls) {
+        QStringList out;
+        for (const QString& item : controls.split(';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = item.indexOf('=');
+            if (eq >= 0) {
+                out << item.left(eq) + "=" + Edit(item.left(eq))->text();
+                continue;
+            }
+            const QString name = item.left(item.indexOf('#'));
+            QComboBox* box = Box(name);
+            QString shown = name + "#" + QString::number(box->currentIndex());
+            if (item.contains('|')) shown += "|" + box->currentText();
+            out << shown;
+        }
+        return out.join(';');
+    }
+
+    void OpenPort() {
+        Box("ComboPort")->setCurrentIndex(0);
+        Box("Combt")->setCurrentIndex(5); // 9600
+        Click("cmdOpenPort");
+        QVERIFY(w_->oComm->PortOpen() != 0);
+        lib_->ClearWritten(Port);
+    }
+
+    QString Monitor() const { return w_->MonitorText(); }
+    int CountInMonitor(const QString& what) const { return Monitor().count(what); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void init() {
+        messages_.clear();
+        tk86::SetMessageHook([this](const QString& text, tk86::MsgIcon icon, const QString&) {
+            messages_.append({text, icon});
+        });
+        clock_ = std::make_unique<tk86::ManualClock>();
+        tk86::SetClock(clock_.get());
+        lib_ = std::make_unique<tk86::FakeSerialLib>(clock_.get());
+        lib_->AddPort(Port);
+        w_ = std::make_unique<frmMain>(*lib_);
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void cleanup() {
+        w_.reset();
+        lib_.reset();
+        tk86::SetClock(nullptr);
+        clock_.reset();
+        tk86::SetMessageHook({});
+    }
+
+    // The frame of each kind of button on the wire, the monitor line made from those bytes, the
+    // pending code and what the button blanked.
+    void request_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<QString>("after"); // controls as they stand after the press
+        auto row = [](const char* tag, const char* button, const char* setup, const char* wire, int pending,
+                      const char* after) {
+            QTest::newRow(tag) << button << setup << wire << pending << after;
+        };
+        row("CH1", "Command8", "Slaveaddr=1;CH1=9", "01 03 00 28 00 01 04 02", 2, "CH1= ");
+        row("all temperatures", "Command12", "Slaveaddr=1;CH1=1;CH2=2;CH3=3;CH4=4", "01 03 00 28 00 04 C4 01",
+            6, "CH1= ;CH2= ;CH3= ;CH4= ");
+        row("broadcast", "Command9", "Slaveaddr=0", "00 03 00 29 00 01 54 13", 3, "CH2= ");
+        row("baud read in upper case", "Command7", "Slaveaddr=1;bt#3", "01 03 00 1F 00 01 B5 CC", 10, "bt#3");
+        row("type CH3", "Command31", "Slaveaddr=1;IN_Type3#4", "01 03 00 DE 00 01 E4 30", 13, "IN_Type3#-1");
+        row("all types", "Command28", "Slaveaddr=1;IN_Type1#1;IN_Type2#2;IN_Type3#3;IN_Type4#4",
+            "01 03 00 DC 00 04 85 F3", 15, "IN_Type1#-1| ;IN_Type2#-1| ;IN_Type3#-1| ;IN_Type4#-1| ");
+        row("stop bits", "Command65", "Slaveaddr=1;usart_stop#1", "01 03 00 22 00 01 24 00", 50,
+            "usart_stop#-1");
+        row("parity", "Command55", "Slaveaddr=1;usart_PS#2", "01 03 00 23 00 01 75 C0", 51, "usart_PS#-1");
+        row("address", "Command20", "Slaveaddr=1;fhGPRSaddr=7", "01 03 00 1E 00 01 E4 0C", 9, "fhGPRSaddr= ");
+        row("internal temperature", "Command37", "Slaveaddr=1;device_Temp=1", "01 03 00 20 00 01 85 C0", 18,
+            "device_Temp= ");
+        row("ID", "Command29", "Slaveaddr=1;random_ID=1", "01 03 00 21 00 01 D4 00", 8, "random_ID= ");
+        row("offset -0.5", "Command3", "Slaveaddr=1;just1=-0.5", "01 06 01 F4 FF FB C9 B7", 0, "just1=-0.5");
+        row("offset 2.55", "Command13", "Slaveaddr=1;just2=2.55", "01 06 01 F5 00 1A 19 CF", 0, "just2=2.55");
+        row("offset 2.45", "Command15", "Slaveaddr=1;just3=2.45", "01 06 01 F6 00 18 68 0E", 0, "just3=2.45");
+        row("all offsets", "Command19", "Slaveaddr=1;just1=0.5;just2=-0.5;just3=0;just4=12.7",
+            "01 10 01 F4 00 04 08 00 05 FF FB 00 00 00 7F E3 0E", 0, "just4=12.7");
+        row("type N", "Command34", "Slaveaddr=1;IN_Type4#9", "01 06 00 DF 00 17 F8 3E", 0, "IN_Type4#9|N");
+        row("all types set", "Command25", "Slaveaddr=1;IN_Type1#0;IN_Type2#1;IN_Type3#2;IN_Type4#9",
+            "01 10 00 DC 00 04 08 00 00 00 01 00 10 00 17 18 DF", 0, "IN_Type1#0|PT100");
+        row("address value", "Command21", "Slaveaddr=1;fhGPRSaddr=255", "01 06 00 1E 00 FF A9 8C", 0,
+            "fhGPRSaddr=255");
+        row("baud 9600", "Command6", "Slaveaddr=1;bt#5", "01 06 00 1F 00 05 78 0F", 0, "bt#5");
+        row("stop bits 2.0", "Command64", "Slaveaddr=1;usart_stop#2", "01 06 00 22 00 02 A8 01", 0,
+            "usart_stop#2");
+        row("parity ODD", "Command60", "Slaveaddr=1;usart_PS#1", "01 06 00 23 00 01 B9 C0", 0, "usart_PS#1");
+        row("restart", "Command38", "Slaveaddr=1", "01 06 00 25 A5 5A 63 6A", 0, "");
+    }
+    void request() {
+        QFETCH(QString, button);
+        QFETCH(QString, setup);
+        QFETCH(QString, wire);
+        QFETCH(int, pending);
+        QFETCH(QString, after);
+        OpenPort();
+        Set(setup);
+        w_->PendingCmd = 77;
+        Click(button);
+        QCOMPARE(lib_->Writes(Port).size(), std::size_t(1));
+        QCOMPARE(Hex(lib_->Writes(Port).front()), wire);
+        QVERIFY2(Monitor().endsWith(QStringLiteral("发送: \r\n") + wire + "\r\n"), qPrintable(Monitor()));
+        QCOMPARE(w_->PendingCmd, pending);
+        QCOMPARE(Show(after), after);
+        QVERIFY(messages_.isEmpty());
+    }
+
+    // Every button of the table is wired: one press, one frame.
+    void everyButtonSends() {
+        OpenPort();
+        Set("Slaveaddr=1;IN_Type1#0;IN_Type2#0;IN_Type3#0;IN_Type4#0;bt#0;usart_stop#0;usart_PS#0");
+        for (const tk86::CommandRow& row : tk86::CommandTable()) {
+            Set("IN_Type1#0;IN_Type2#0;IN_Type3#0;IN_Type4#0;bt#0;usart_stop#0;usart_PS#0;"
+                "just1=0;just2=0;just3=0;just4=0;fhGPRSaddr=1");
+            const std::size_t before = lib_->Writes(Port).size();
+            Click(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
+            QVERIFY2(lib_->Writes(Port).size() == before + 1, row.name.data());
+        }
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void portClosed() {
+        Set("Slaveaddr=1;CH1=1;CH2=2;CH3=3;CH4=4");
+        const QString monitor = Monitor();
+        Click("Command12");
+        QCOMPARE(Show("CH1=;CH2=;CH3=;CH4="), QString("CH1= ;CH2= ;CH3= ;CH4= "));
+        QCOMPARE(w_->PendingCmd, 6);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, QStringLiteral("串口未打开!"));
+        QCOMPARE(messages_[0].icon, tk86::MsgIcon::Information);
+        QCOMPARE(lib_->Count("sio_write"), 0);
+        QCOMPARE(Monitor(), monitor);
+    }
+
+    // Refused presses: the message, and nothing else happens.
+    void refused_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("selection"); // the selection check's message, else an information box
+        QTest::addColumn<QString>("after");
+        auto row = [](const char* tag, const char* button, const char* setup, bool selection,
+                      const char* after) { QTest::newRow(tag) << button << setup << selection << after; };
+        row("baud without selection", "Command6", "Slaveaddr=1;bt#-1", true, "bt#-1");
+        row("stop bits without selection", "Command64", "Slaveaddr=1;usart_stop#-1", true, "usart_stop#-1");
+        row("parity without selection", "Command60", "Slaveaddr=1;usart_PS#-1", true, "usart_PS#-1");
+        row("type without selection", "Command41", "Slaveaddr=1;IN_Type2#-1", true, "IN_Type2#-1");
+        row("one of four types missing", "Command25",
+            "Slaveaddr=1;IN_Type1#0;IN_Type2#1;IN_Type3#-1;IN_Type4#2", true, "IN_Type1#0;IN_Type4#2");
+        row("station 256", "Command8", "Slaveaddr=256;CH1=9", false, "CH1=9");
+        row("station 300", "Command22", "Slaveaddr=300;just1=1;just4=4", false, "just1=1;just4=4");
+        row("station text", "Command28", "Slaveaddr=x;IN_Type1#3", false, "IN_Type1#3");
+        row("station comma", "Command38", "Slaveaddr=1,0", false, "");
+        row("address 258", "Command21", "Slaveaddr=1;fhGPRSaddr=258", false, "fhGPRSaddr=258");
+        row("address -1", "Command21", "Slaveaddr=1;fhGPRSaddr=-1", false, "fhGPRSaddr=-1");
+        row("offset blank after a read", "Command3", "Slaveaddr=1;just1= ", false, "just1= ");
+        row("offset exponent", "Command17", "Slaveaddr=1;just4=1e1", false, "just4=1e1");
+        row("offset out of range", "Command13", "Slaveaddr=1;just2=5000", false, "just2=5000");
+        row("fourth offset bad", "Command19", "Slaveaddr=1;just1=1;just2=2;just3=3;just4=abc", false,
+            "just4=abc");
+    }
+    void refused() {
+        QFETCH(QString, button);
+        QFETCH(QString, setup);
+        QFETCH(bool, selection);
+        QFETCH(QString, after);
+        OpenPort();
+        Set(setup);
+        w_->PendingCmd = 2;
+        const QString monitor = Monitor();
+        Click(button);
+        QCOMPARE(messages_.size(), 1);
+        if (selection) {
+            QCOMPARE(messages_[0].text, QStringLiteral("请先选择\r\n"));
+            QCOMPARE(messages_[0].icon, tk86::MsgIcon::None);
+        } else {
+            QVERIFY(!messages_[0].text.isEmpty());
+            QCOMPARE(messages_[0].icon, tk86::MsgIcon::Information);
+        }
+        QCOMPARE(w_->PendingCmd, 2);
+        QCOMPARE(lib_->Count("sio_write"), 0);
+        QCOMPARE(Monitor(), monitor);
+        QCOMPARE(Show(after), after);
+    }
+
+    // The adapter is gone: the frame is not logged as sent.
+    void sendFails() {
+        OpenPort();
+        Set("Slaveaddr=1");
+        lib_->FailWrites(Port);
+        const QString monitor = Monitor();
+        Click("Command8");
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, QStringLiteral("发送失败!"));
+        QCOMPARE(messages_[0].icon, tk86::MsgIcon::Information);
+        QCOMPARE(Monitor(), monitor);
+    }
+
+    // A reply handled 300 ms after the last OnComm, once.
+    void replyTimer() {
+        OpenPort();
+        Set("Slaveaddr=1");
+        Click("Command8");
+        QSignalSpy onComm(w_->oComm, &tk86::cComm::OnComm);
+        lib_->ArriveAt(10, Port, Bytes("01 03 02 00 FD 79 C5"));
+        QVERIFY(clock_->AdvanceUntil([&] { return onComm.count() == 1; }, 1000));
+        clock_->Advance(200);
+        QCOMPARE(Edit("CH1")->text(), QString(" "));
+        emit w_->oComm->OnComm(); // a second reception 200 ms after the first
+        clock_->Advance(299);
+        QCOMPARE(Edit("CH1")->text(), QString(" "));
+        QVERIFY(w_->Timer1->Enabled());
+        clock_->Advance(1);
+        QCOMPARE(Edit("CH1")->text(), QString("25.3"));
+        QVERIFY(!w_->Timer1->Enabled());
+        QCOMPARE(w_->Timer1->Interval(), 300);
+        clock_->Advance(1000);
+        QCOMPARE(CountInMonitor(QStringLiteral("接收: ")), 1);
+        QVERIFY(Monitor().endsWith(QStringLiteral("接收: \r\n01 03 02 00 FD 79 C5\r\n")));
+        QCOMPARE(Hex(w_->ReplyData), QString("01 03 02 00 FD 79 C5"));
+    }
+
+    // While the auto-search runs the window ignores receptions.
+    void autoSearchIgnoresReplies() {
+        OpenPort();
+        Set("Slaveaddr=1;CH1=7");
+        w_->PendingCmd = -1;
+        lib_->Arrive(Port, Bytes("01 03 02 00 FD 79 C5"));
+        clock_->Advance(1000);
+        QVERIFY(!w_->Timer1->Enabled());
+        QCOMPARE(Edit("CH1")->text(), QString("7"));
+        QCOMPARE(CountInMonitor(QStringLiteral("接收: ")), 0);
+    }
+
+    // A module answering the press; the fields as they stand afterwards and whether it was logged.
+    void replies_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("logged");
+        auto row = [](const char* tag, const char* setup, const char* button, const char* reply,
+                      const char* after, bool logged) {
+            QTest::newRow(tag) << setup << button << reply << QString::fromUtf8(after) << logged;
+        };
+        const char* s1 = "Slaveaddr=1";
+        const char* four = "01 03 08 00 FD F8 00 00 64 FF 9C AC E6";
+        row("CH1", s1, "Command8", "01 03 02 00 FD 79 C5", "CH1=25.3", true);
+        row("CH1 error", s1, "Command8", "01 03 02 F8 00 FB 84", "CH1=错误", true);
+        row("internal -204.8", s1, "Command37", "01 03 02 F8 00 FB 84", "device_Temp=-204.8", true);
+        row("offset -204.8", s1, "Command2", "01 03 02 F8 00 FB 84", "just1=-204.8", true);
+        row("all temperatures", s1, "Command12", four, "CH1=25.3;CH2=错误;CH3=10;CH4=-10", true);
+        row("all offsets", s1, "Command22", four, "just1=25.3;just2=-204.8;just3=10;just4=-10", true);
+        row("address", s1, "Command20", "01 03 02 01 02 38 15", "fhGPRSaddr=258", true);
+        row("ID", s1, "Command29", "01 03 02 FF FF B9 F4", "random_ID=65535", true);
+        row("baud 43000 shows 9600", "Slaveaddr=1;bt#2", "Command7", "01 03 02 00 08 B9 82", "bt#5|9600",
+            true);
+        row("baud beyond the list keeps the earlier one", "Slaveaddr=1;bt#2", "Command7",
+            "01 03 02 00 0C B8 41", "bt#2", true);
+        row("stop bits beyond the list", "Slaveaddr=1;usart_stop#1", "Command65", "01 03 02 00 03 F8 45",
+            "usart_stop#-1", true);
+        row("parity", "Slaveaddr=1", "Command55", "01 03 02 00 02 39 85", "usart_PS#2|EVEN", true);
+        row("unknown type codes stay blank", "Slaveaddr=1;IN_Type2#4;IN_Type4#4", "Command28",
+            "01 03 08 00 10 00 05 00 17 00 63 B8 3B", "IN_Type1#2|K;IN_Type2#-1| ;IN_Type3#9|N;IN_Type4#-1| ",
+            true);
+        row("unknown type code", "Slaveaddr=1;IN_Type1#3", "Command27", "01 03 02 00 05 78 47", "IN_Type1#-1",
+            true);
+        row("too short for four", s1, "Command12", "01 03 02 00 FD 79 C5",
+            "CH1=25.3;CH2= ;CH3= ;CH4= ", true);
+        row("three-byte frame", s1, "Command8", "01 7E 80", "CH1= ", true);
+        row("exception", s1, "Command8", "01 83 02 C0 F1", "CH1= ", true);
+        row("other station", s1, "Command8", "02 03 02 00 FD 3D C5", "CH1= ", true);
+        row("broadcast takes any station", "Slaveaddr=0", "Command8", "02 03 02 00 FD 3D C5", "CH1=25.3",
+            true);
+        row("write echo", "Slaveaddr=1;bt#5;CH1=3", "Command6", "01 06 00 1F 00 05 78 0F", "bt#5;CH1=3",
+            true);
+        row("bad trailer", s1, "Command8", "01 03 02 00 FD 79 C6", "CH1= ", false);
+    }
+    void replies() {
+        QFETCH(QString, setup);
+        QFETCH(QString, button);
+        QFETCH(QString, reply);
+        QFETCH(QString, after);
+        QFETCH(bool, logged);
+        OpenPort();
+        Set(setup);
+        const tk86::ByteArray answer = Bytes(reply);
+        lib_->SetResponder(Port, [answer](const tk86::ByteArray&, int) {
+            return std::optional<tk86::FakeSerialLib::Reply>(tk86::FakeSerialLib::Reply{answer, 20, {}});
+        });
+        Click(button);
+        clock_->Advance(1000);
+        QCOMPARE(Show(after), after);
+        QCOMPARE(Monitor().endsWith(QStringLiteral("接收: \r\n") + reply + "\r\n"), logged);
+        QCOMPARE(CountInMonitor(QStringLiteral("接收: ")), logged ? 1 : 0);
+        QVERIFY(messages_.isEmpty());
+    }
+
+    // A type the module reported with an unknown code is not written back by "设置所有".
+    void unknownTypeAsksForSelection() {
+        OpenPort();
+        Set("Slaveaddr=1");
+        lib_->SetResponder(Port, [](const tk86::ByteArray&, int) {
+            return std::optional<tk86::FakeSerialLib::Reply>(
+                tk86::FakeSerialLib::Reply{Bytes("01 03 08 00 10 00 05 00 17 00 63 B8 3B"), 20, {}});
+        });
+        Click("Command28");
+        clock_->Advance(1000);
+        lib_->ClearWritten(Port);
+        Click("Command25");
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, QStringLiteral("请先选择\r\n"));
+        QVERIFY(lib_->Writes(Port).empty());
+    }
+
+    // A reply decoded by the code of the press before it arrived, as long as nothing else was pressed.
+    void laterReplyDecodedAgain() {
+        OpenPort();
+        Set("Slaveaddr=1");
+        Click("Command8");
+        lib_->Arrive(Port, Bytes("01 03 02 00 FD 79 C5"));
+        clock_->Advance(1000);
+        QCOMPARE(Edit("CH1")->text(), QString("25.3"));
+        lib_->Arrive(Port, Bytes("01 03 02 00 64 B9 AF"));
+        clock_->Advance(1000);
+        QCOMPARE(Edit("CH1")->text(), QString("10"));
+        QCOMPARE(w_->PendingCmd, 2);
+    }
+};
+
+QTEST_MAIN(TestCommands)
+#include "test_commands.moc"

@@ -1,0 +1,117 @@
+// Reply decoding: which replies are logged and which field updates each pending code produces.
+#include "codec/hexframe.h"
+#include "device/replies.h"
+
+#include <QtTest>
+
+namespace {
+
+// Updates as "CH1=25.3;IN_Type1#2": '=' sets a text, '#' selects a list position.
+QString Describe(const std::vector<tk86::FieldUpdate>& updates) {
+    QStringList parts;
+    for (const auto& u : updates) {
+        const QString name = QString::fromStdString(u.control);
+        parts << (u.kind == tk86::UpdateKind::SetText ? name + "=" + QString::fromStdString(u.text)
+                                                      : name + "#" + QString::number(u.index));
+    }
+    return parts.join(';');
+}
+
+} // namespace
+
+class TestReplies : public QObject {
+    Q_OBJECT
+private slots:
+    void decode_data() {
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<int>("station"); // of the request
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<QString>("updates");
+        auto row = [](const char* tag, int pending, int station, const char* reply, bool log,
+                      const char* updates) {
+            QTest::newRow(tag) << pending << station << reply << log << QString::fromUtf8(updates);
+        };
+        const char* four = "01 03 08 00 FD F8 00 00 64 FF 9C AC E6"; // 253, -2048, 100, -100
+
+        // Values into their fields
+        row("CH1 25.3", 2, 1, "01 03 02 00 FD 79 C5", true, "CH1=25.3");
+        row("CH1 error", 2, 1, "01 03 02 F8 00 FB 84", true, "CH1=错误");
+        row("CH2", 3, 1, "01 03 02 00 FD 79 C5", true, "CH2=25.3");
+        row("CH3 whole", 4, 1, "01 03 02 00 64 B9 AF", true, "CH3=10");
+        row("CH4 -0.5", 5, 1, "01 03 02 FF FB B8 37", true, "CH4=-0.5");
+        row("CH1 zero", 2, 1, "01 03 02 00 00 B8 44", true, "CH1=0");
+        row("all temperatures", 6, 1, four, true, "CH1=25.3;CH2=错误;CH3=10;CH4=-10");
+        row("internal -2048 is a value", 18, 1, "01 03 02 F8 00 FB 84", true, "device_Temp=-204.8");
+        row("internal 25", 18, 1, "01 03 02 00 FA 38 07", true, "device_Temp=25");
+        row("offset -2048 is a value", 31, 1, "01 03 02 F8 00 FB 84", true, "just1=-204.8");
+        row("offset 2", 32, 1, "01 03 02 00 FD 79 C5", true, "just2=25.3");
+        row("offset 3", 33, 1, "01 03 02 FF FB B8 37", true, "just3=-0.5");
+        row("offset 4", 34, 1, "01 03 02 00 00 B8 44", true, "just4=0");
+        row("all offsets", 35, 1, four, true, "just1=25.3;just2=-204.8;just3=10;just4=-10");
+        row("address 258", 9, 1, "01 03 02 01 02 38 15", true, "fhGPRSaddr=258");
+        row("ID 65535", 8, 1, "01 03 02 FF FF B9 F4", true, "random_ID=65535");
+        row("baud 9600", 10, 1, "01 03 02 00 05 78 47", true, "bt#5");
+        row("baud 43000 goes to the guard", 10, 1, "01 03 02 00 08 B9 82", true, "bt#8");
+        row("baud index from the low byte", 10, 1, "01 03 02 01 05 79 D7", true, "bt#5");
+        row("stop bits 2.0", 50, 1, "01 03 02 00 02 39 85", true, "usart_stop#2");
+        row("parity ODD", 51, 1, "01 03 02 00 01 79 84", true, "usart_PS#1");
+        row("type K", 11, 1, "01 03 02 00 10 B9 88", true, "IN_Type1#2");
+        row("type N", 12, 1, "01 03 02 00 17 F8 4A", true, "IN_Type2#9");
+        row("type PT1000", 13, 1, "01 03 02 00 01 79 84", true, "IN_Type3#1");
+        row("type PT100", 14, 1, "01 03 02 00 00 B8 44", true, "IN_Type4#0");
+
+        // A step that cannot complete leaves its control as it is
+        row("unknown codes skipped, no carry-over", 15, 1, "01 03 08 00 10 00 05 00 17 00 63 B8 3B", true,
+            "IN_Type1#2;IN_Type3#9");
+        row("unknown code alone", 11, 1, "01 03 02 00 05 78 47", true, "");
+        row("baud index beyond the list", 10, 1, "01 03 02 00 0C B8 41", true, "");
+        row("stop-bit index beyond the list", 50, 1, "01 03 02 00 03 F8 45", true, "");
+        row("parity index beyond the list", 51, 1, "01 03 02 00 03 F8 45", true, "");
+        row("one register for four", 6, 1, "01 03 02 00 FD 79 C5", true, "CH1=25.3");
+        row("two types for four", 15, 1, "01 03 04 00 10 00 11 3B FA", true, "IN_Type1#2;IN_Type2#3");
+        row("no values", 2, 1, "01 03 00 20 F0", true, "");
+        row("value runs into the trailer", 8, 1, "01 03 02 00 F0 B8", true, "");
+        row("short byte count", 9, 1, "01 03 01 00 F0 48", true, "");
+
+        // Only read replies are decoded
+        row("short frame with a good trailer", 2, 1, "01 7E 80", true, "");
+        row("exception reply", 2, 1, "01 83 02 C0 F1", true, "");
+        row("write echo", 10, 1, "01 06 00 1F 00 05 78 0F", true, "");
+        row("write pending", 0, 1, "01 06 00 1F 00 05 78 0F", true, "");
+        row("read reply while a write is pending", 0, 1, "01 03 02 00 FD 79 C5", true, "");
+        row("pending code without a row", 7, 1, "01 03 02 00 FD 79 C5", true, "");
+
+        // Station of the reply
+        row("other station", 2, 1, "02 03 02 00 FD 3D C5", true, "");
+        row("own station", 2, 2, "02 03 02 00 FD 3D C5", true, "CH1=25.3");
+        row("broadcast takes any station", 2, 0, "02 03 02 00 FD 3D C5", true, "CH1=25.3");
+
+        // Dropped: neither decoded nor logged
+        row("last byte altered", 2, 1, "01 03 02 00 FD 79 C6", false, "");
+        row("first byte altered", 2, 1, "03 03 02 00 FD 79 C5", false, "");
+        row("empty", 2, 1, "", false, "");
+        row("one byte", 2, 1, "01", false, "");
+        row("two bytes", 2, 1, "FF FF", false, "");
+        row("auto-search running", -1, 0, "01 03 02 00 FD 79 C5", false, "");
+    }
+    void decode() {
+        QFETCH(int, pending);
+        QFETCH(int, station);
+        QFETCH(QString, reply);
+        QFETCH(bool, log);
+        QFETCH(QString, updates);
+        tk86::ByteArray bytes;
+        if (!reply.isEmpty()) {
+            const auto parsed = tk86::GetByteArrForHexString(reply.toStdString(), " ");
+            QVERIFY(parsed);
+            bytes = *parsed;
+        }
+        const auto out = tk86::DecodeReply(pending, bytes, static_cast<std::uint8_t>(station));
+        QCOMPARE(out.log, log);
+        QCOMPARE(Describe(out.updates), updates);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestReplies)
+#include "test_replies.moc"
