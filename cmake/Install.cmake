@@ -1,11 +1,9 @@
-# Install layout: the desktop entry, the AppStream metainfo and the man pages. The programs are
-# installed by app/ and sim/, the icons by assets/ where they are rendered.
+# Install layout: the AppStream metainfo and the man pages. The programs are installed by app/ and
+# sim/, the desktop entry and the icons by assets/.
 
 set(TK86_APPSTREAM_ID io.github.tk86.tk86)
 # Date of the release named by project(VERSION); change both together.
 set(TK86_RELEASE_DATE 2026-12-31)
-
-install(FILES ${CMAKE_SOURCE_DIR}/assets/tk86.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 configure_file(${CMAKE_SOURCE_DIR}/assets/${TK86_APPSTREAM_ID}.metainfo.xml
     ${CMAKE_BINARY_DIR}/share/${TK86_APPSTREAM_ID}.metainfo.xml @ONLY)
