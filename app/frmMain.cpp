@@ -2,6 +2,7 @@
 
 #include "app/maker.h"
 #include "app/placement.h"
+#include "app/titlestyle.h"
 #include "app/typebox.h"
 #include "app/winfonts.h"
 #include "assets/assets.h"
@@ -11,6 +12,7 @@
 #include "ui_frmMain.h"
 
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QIcon>
 #include <array>
 
@@ -50,6 +52,12 @@ frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent) : QWidget(parent), ui(ne
     setWindowIcon(icon);
     setFixedSize(718, 587);
     tk86::ApplyFonts(this, WindowPointSize, MainFonts);
+    // "CLR" overlaps the monitor's top edge; it stays in front so that its caption is whole.
+    ui->Command23->raise();
+    auto* titles = new tk86::FrameTitleStyle();
+    titles->setParent(this);
+    for (QGroupBox* frame : findChildren<QGroupBox*>())
+        frame->setStyle(titles);
     for (QComboBox* box : {ui->IN_Type1, ui->IN_Type2, ui->IN_Type3, ui->IN_Type4})
         tk86::MakeChooseOnlyBox(box, QStringLiteral("请选择"));
 

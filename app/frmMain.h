@@ -73,7 +73,8 @@ private:
     // The command buttons and the replies (frmMain_commands.cpp).
     void ReadButton_Click(const tk86::CommandRow& row);
     void WriteButton_Click(const tk86::CommandRow& row);
-    bool Refused(const tk86::CommandRow& row, QString& text);
+    // False (and the request text) when the press may send; else the user is told why.
+    bool BuildOrRefuse(const tk86::CommandRow& row, QString& text);
     void oComm_OnComm();
     void Timer1_Timer();
     void ProcessReply();

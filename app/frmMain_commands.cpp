@@ -59,7 +59,7 @@ void frmMain::ConnectCommands() {
 }
 
 // Builds the row's request; when it cannot be sent the user is told why and nothing else happens.
-bool frmMain::Refused(const tk86::CommandRow& row, QString& text) {
+bool frmMain::BuildOrRefuse(const tk86::CommandRow& row, QString& text) {
     const tk86::RequestResult result = tk86::BuildRequest(row, WindowInputs(this));
     if (result.ok()) {
         text = QString::fromStdString(result.text);
@@ -76,7 +76,7 @@ bool frmMain::Refused(const tk86::CommandRow& row, QString& text) {
 
 void frmMain::ReadButton_Click(const tk86::CommandRow& row) {
     QString text;
-    if (Refused(row, text)) return;
+    if (BuildOrRefuse(row, text)) return;
     for (std::string_view control : row.blanks) {
         if (row.blankHow == tk86::BlankHow::Text)
             ApplyUpdate({std::string(control), tk86::UpdateKind::SetText, " ", -1});
@@ -89,7 +89,7 @@ void frmMain::ReadButton_Click(const tk86::CommandRow& row) {
 
 void frmMain::WriteButton_Click(const tk86::CommandRow& row) {
     QString text;
-    if (Refused(row, text)) return;
+    if (BuildOrRefuse(row, text)) return;
     PendingCmd = row.pendingCmd;
     SendCommand(text);
 }

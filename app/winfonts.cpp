@@ -16,10 +16,8 @@ const QString& SongTi() {
 void InstallFontSubstitutes() {
     static const QStringList faces = {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
                                       QStringLiteral("Noto Sans CJK SC")};
-    if (QFont::substitutes(SongTi()) != faces) {
-        QFont::removeSubstitutions(SongTi());
-        QFont::insertSubstitutions(SongTi(), faces);
-    }
+    QFont::removeSubstitutions(SongTi());
+    QFont::insertSubstitutions(SongTi(), faces);
 }
 
 QFont SongFont(double pointSize, bool bold) {

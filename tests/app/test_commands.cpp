@@ -56,8 +56,8 @@ class TestCommands : public QObject {
     }
 
     // "Slaveaddr=1;just1=0.5;bt#5": '=' types a text, '#' selects a list position (-1: none).
-    void Set(const QString& spec) {
-        for (const QString& item : spec.split(';', Qt::SkipEmptyParts)) {
+    void Set(const QString& controls) {
+        for (const QString& item : controls.split(';', Qt::SkipEmptyParts)) {
             const qsizetype eq = item.indexOf('=');
             if (eq >= 0) {
                 Edit(item.left(eq))->setText(item.mid(eq + 1));
@@ -70,9 +70,9 @@ class TestCommands : public QObject {
 
     // The same notation for what the window shows; a list reads "name#index" (its text after '|'
     // for the editable type boxes when asked with "name#index|text").
-    QString Show(const QString& spec) {
+    QString Show(const QString& controls) {
         QStringList out;
-        for (const QString& item : spec.split(';', Qt::SkipEmptyParts)) {
+        for (const QString& item : controls.split(';', Qt::SkipEmptyParts)) {
             const qsizetype eq = item.indexOf('=');
             if (eq >= 0) {
                 out << item.left(eq) + "=" + Edit(item.left(eq))->text();

@@ -10,8 +10,8 @@
 
 class FakeInputs : public tk86::CommandInputs {
 public:
-    explicit FakeInputs(const QString& spec) {
-        for (const QString& item : spec.split(';', Qt::SkipEmptyParts)) {
+    explicit FakeInputs(const QString& controls) {
+        for (const QString& item : controls.split(';', Qt::SkipEmptyParts)) {
             const qsizetype eq = item.indexOf('=');
             const qsizetype hash = item.indexOf('#');
             if (eq >= 0 && (hash < 0 || eq < hash))

@@ -1,0 +1,379 @@
+// The main window as built: every control by name, its place, texts, lists, tooltips, fonts and
+// the state it starts in.
+#include "appfixture.h"
+
+#include "app/maker.h"
+#include "app/titlestyle.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+struct Control {
+    const char* name;
+    const char* cls;
+    const char* parent;
+    int left, top, width, height; // twips
+    const char* text;             // caption, title or text; nullptr for lists
+    const char* tip;
+};
+
+// clang-format off
+const Control Controls[] = {
+    {"Label5", "QLabel", "frmMain", 225, 120, 10320, 615, "TK86调试软件", ""},
+    {"Frame1", "QGroupBox", "frmMain", 240, 840, 3810, 1095, "通迅口", ""},
+    {"ComboPort", "QComboBox", "Frame1", 120, 240, 975, 300, nullptr, ""},
+    {"Combt", "QComboBox", "Frame1", 1200, 240, 1215, 330, nullptr, "不支持43000"},
+    {"StopBit", "QComboBox", "Frame1", 2520, 240, 1215, 330, nullptr, "PC端停止位不支持1.5位"},
+    {"Parity", "QComboBox", "Frame1", 2520, 600, 1215, 330, nullptr, "校验"},
+    {"cmdClosePort", "QPushButton", "Frame1", 480, 600, 555, 345, "关闭", ""},
+    {"cmdOpenPort", "QPushButton", "Frame1", 1440, 585, 585, 345, "打开", ""},
+    {"Command1", "QPushButton", "Frame1", 4200, 225, 1335, 735, "自动查找", "请先关闭串口"},
+    {"Frame15", "QGroupBox", "frmMain", 4320, 1080, 975, 810, "地址", ""},
+    {"Slaveaddr", "QLineEdit", "Frame15", 105, 315, 735, 375, "0", "需要配置的设备的站地址，广播请用0"},
+    {"Command38", "QPushButton", "frmMain", 5400, 1320, 1335, 615, "重启模块", ""},
+    {"Frame3", "QGroupBox", "frmMain", 240, 2160, 3135, 2730, "实时温度(℃)", ""},
+    {"CH1", "QLineEdit", "Frame3", 105, 315, 1695, 375, "", ""},
+    {"Command8", "QPushButton", "Frame3", 2025, 315, 855, 375, "读取", ""},
+    {"CH2", "QLineEdit", "Frame3", 90, 765, 1695, 375, "", ""},
+    {"Command9", "QPushButton", "Frame3", 2010, 765, 855, 375, "读取", ""},
+    {"CH3", "QLineEdit", "Frame3", 90, 1215, 1695, 375, "", ""},
+    {"Command10", "QPushButton", "Frame3", 2010, 1215, 855, 375, "读取", ""},
+    {"CH4", "QLineEdit", "Frame3", 90, 1665, 1695, 375, "", ""},
+    {"Command11", "QPushButton", "Frame3", 2010, 1665, 855, 375, "读取", ""},
+    {"Command12", "QPushButton", "Frame3", 765, 2160, 1665, 375, "读取所有", ""},
+    {"Frame2", "QGroupBox", "frmMain", 3600, 2160, 3135, 2730, "偏移值设置", "(-12.8-12.7)"},
+    {"Command24", "QPushButton", "Frame2", 2280, 0, 780, 330, "Reset", ""},
+    {"Command3", "QPushButton", "Frame2", 120, 360, 855, 375, "设置", ""},
+    {"just1", "QLineEdit", "Frame2", 1080, 360, 855, 375, "0", "设置范围为(-12.8~12.7)"},
+    {"Command2", "QPushButton", "Frame2", 2160, 360, 855, 375, "读取", ""},
+    {"Command13", "QPushButton", "Frame2", 135, 810, 855, 375, "设置", ""},
+    {"just2", "QLineEdit", "Frame2", 1095, 810, 855, 375, "0", "设置范围为(-12.8~12.7)"},
+    {"Command14", "QPushButton", "Frame2", 2175, 810, 855, 375, "读取", ""},
+    {"Command15", "QPushButton", "Frame2", 135, 1260, 855, 375, "设置", ""},
+    {"just3", "QLineEdit", "Frame2", 1095, 1260, 855, 375, "0", "设置范围为(-12.8~12.7)"},
+    {"Command16", "QPushButton", "Frame2", 2175, 1260, 855, 375, "读取", ""},
+    {"Command17", "QPushButton", "Frame2", 135, 1710, 855, 375, "设置", ""},
+    {"just4", "QLineEdit", "Frame2", 1095, 1710, 855, 375, "0", "设置范围为(-12.8~12.7)"},
+    {"Command18", "QPushButton", "Frame2", 2175, 1710, 855, 375, "读取", ""},
+    {"Command19", "QPushButton", "Frame2", 135, 2160, 1350, 375, "设置所有", ""},
+    {"Command22", "QPushButton", "Frame2", 1620, 2160, 1395, 375, "读取所有", ""},
+    {"Frame4", "QGroupBox", "frmMain", 6960, 2160, 3675, 2715, "传感器类型设置", "(-12.8-12.7)"},
+    {"Command30", "QPushButton", "Frame4", 2745, 0, 780, 330, "Reset", ""},
+    {"Command26", "QPushButton", "Frame4", 135, 360, 735, 375, "设置", ""},
+    {"IN_Type1", "QComboBox", "Frame4", 990, 360, 1215, 330, "请选择", ""},
+    {"Command27", "QPushButton", "Frame4", 2295, 360, 1230, 375, "读取CH1", ""},
+    {"Command41", "QPushButton", "Frame4", 135, 840, 735, 375, "设置", ""},
+    {"IN_Type2", "QComboBox", "Frame4", 975, 840, 1215, 330, "请选择", ""},
+    {"Command40", "QPushButton", "Frame4", 2295, 840, 1230, 375, "读取CH2", ""},
+    {"Command32", "QPushButton", "Frame4", 120, 1320, 735, 375, "设置", ""},
+    {"IN_Type3", "QComboBox", "Frame4", 960, 1320, 1215, 330, "请选择", ""},
+    {"Command31", "QPushButton", "Frame4", 2280, 1320, 1230, 375, "读取CH3", ""},
+    {"Command34", "QPushButton", "Frame4", 120, 1815, 735, 375, "设置", ""},
+    {"IN_Type4", "QComboBox", "Frame4", 960, 1800, 1215, 330, "请选择", ""},
+    {"Command33", "QPushButton", "Frame4", 2280, 1800, 1230, 375, "读取CH4", ""},
+    {"Command25", "QPushButton", "Frame4", 240, 2280, 1350, 375, "设置所有", ""},
+    {"Command28", "QPushButton", "Frame4", 1740, 2280, 1395, 375, "读取所有", ""},
+    {"Frame5", "QGroupBox", "frmMain", 240, 5055, 3135, 855, "站地址设置", ""},
+    {"Command21", "QPushButton", "Frame5", 120, 360, 855, 375, "设置", ""},
+    {"fhGPRSaddr", "QLineEdit", "Frame5", 1080, 360, 855, 375, "1", ""},
+    {"Command20", "QPushButton", "Frame5", 2160, 360, 855, 375, "读取", ""},
+    {"Frame7", "QGroupBox", "frmMain", 3600, 5055, 3135, 855, "波特率", ""},
+    {"Command6", "QPushButton", "Frame7", 120, 360, 735, 375, "设置", ""},
+    {"bt", "QComboBox", "Frame7", 960, 360, 1215, 330, nullptr, "不支持43000"},
+    {"Command7", "QPushButton", "Frame7", 2280, 360, 735, 375, "读取", ""},
+    {"Frame11", "QGroupBox", "frmMain", 6960, 5040, 3135, 810, "ID", ""},
+    {"random_ID", "QLineEdit", "Frame11", 105, 315, 1695, 375, "", "随机ID，会重复"},
+    {"Command29", "QPushButton", "Frame11", 2025, 315, 855, 375, "读取", ""},
+    {"Frame24", "QGroupBox", "frmMain", 240, 6000, 3135, 855, "停止位", ""},
+    {"Command64", "QPushButton", "Frame24", 120, 360, 735, 375, "设置", ""},
+    {"usart_stop", "QComboBox", "Frame24", 960, 360, 1215, 330, nullptr, "PC端不支持1.5，可使用2.0停止位测试"},
+    {"Command65", "QPushButton", "Frame24", 2280, 360, 735, 375, "读取", ""},
+    {"Frame23", "QGroupBox", "frmMain", 3600, 6000, 3135, 885, "校验", ""},
+    {"Command60", "QPushButton", "Frame23", 120, 360, 735, 375, "设置", ""},
+    {"usart_PS", "QComboBox", "Frame23", 960, 360, 1215, 330, nullptr, ""},
+    {"Command55", "QPushButton", "Frame23", 2280, 360, 735, 375, "读取", ""},
+    {"Frame16", "QGroupBox", "frmMain", 6960, 6000, 3135, 765, "设备温度", ""},
+    {"device_Temp", "QLineEdit", "Frame16", 105, 240, 1695, 375, "", "模块的内部温度"},
+    {"Command37", "QPushButton", "Frame16", 2040, 315, 855, 375, "读取", ""},
+    {"Command23", "QPushButton", "frmMain", 9360, 6840, 825, 330, "CLR", ""},
+    {"txtMonitor", "QPlainTextEdit", "frmMain", 240, 7035, 10290, 1605, nullptr, ""},
+};
+
+struct FontRow {
+    const char* name;
+    double size;
+    bool bold;
+};
+// Every control not listed here has the window's 宋体 14.25 pt.
+const FontRow Fonts[] = {
+    {"Label5", 27.75, true}, {"Frame1", 9, false}, {"ComboPort", 9, false}, {"Combt", 10.5, false},
+    {"StopBit", 10.5, false}, {"Parity", 10.5, false}, {"cmdClosePort", 9, false}, {"cmdOpenPort", 9, false},
+    {"Frame15", 10.5, false}, {"Frame3", 10.5, false}, {"Command12", 10.5, false}, {"Frame2", 10.5, false},
+    {"Command24", 9, false}, {"Command19", 10.5, false}, {"Command22", 10.5, false}, {"Frame4", 10.5, false},
+    {"Command30", 9, false}, {"IN_Type1", 10.5, false}, {"IN_Type2", 10.5, false}, {"IN_Type3", 10.5, false},
+    {"IN_Type4", 10.5, false}, {"Command25", 10.5, false}, {"Command28", 10.5, false}, {"Frame5", 10.5, false},
+    {"Frame7", 10.5, false}, {"bt", 10.5, false}, {"Frame11", 10.5, false}, {"Frame24", 10.5, false},
+    {"usart_stop", 10.5, false}, {"Frame23", 10.5, false}, {"usart_PS", 10.5, false}, {"Frame16", 10.5, false},
+    {"txtMonitor", 9, false},
+};
+// clang-format on
+
+const QStringList Bauds = {"300",   "600",   "1200",  "2400",  "4800",  "9600",
+                           "19200", "38400", "43000", "56000", "57600", "115200"};
+const QStringList Types = {"PT100", "PT1000", "K", "J", "R", "S", "T", "E", "B", "N"};
+
+QString ControlText(QWidget* w) {
+    if (auto* box = qobject_cast<QGroupBox*>(w)) return box->title();
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* button = qobject_cast<QPushButton*>(w)) return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
+    return {};
+}
+
+} // namespace
+
+class TestAppLayout : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<AppFixture> fx;
+    frmMain* w = nullptr;
+
+private slots:
+    void init() {
+        fx = std::make_unique<AppFixture>();
+        fx->lib.AddPorts({1, 2});
+        w = fx->MakeWindow();
+    }
+    void cleanup() { fx.reset(); }
+
+    void window() {
+        QCOMPARE(w->objectName(), QStringLiteral("frmMain"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("TK86 调试软件 HTTP://WWW.EXAMPLE.COM"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("TK86 调试软件 ") + QString(tk86::MakerUrl).toUpper());
+        QCOMPARE(w->size(), QSize(718, 587));
+        QCOMPARE(w->minimumSize(), QSize(718, 587));
+        QCOMPARE(w->maximumSize(), QSize(718, 587));
+        const Qt::WindowFlags flags = w->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!w->windowIcon().isNull());
+        QVERIFY(w->windowIcon().availableSizes().contains(QSize(24, 24)));
+        QCOMPARE(w->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(w->font().pointSizeF(), 14.25);
+    }
+
+    void songTiSubstitutes() {
+        // Qt keeps substitute names in lower case.
+        const QStringList faces = QFont::substitutes(QStringLiteral("宋体"));
+        QCOMPARE(faces, (QStringList{"simsun", "noto serif cjk sc", "noto sans cjk sc"}));
+        // Without SimSun the window's text is drawn in the Noto serif face, not a fallback.
+        if (!QFontDatabase::hasFamily(QStringLiteral("SimSun")))
+            QCOMPARE(QFontInfo(w->ui->Label5->font()).family(), QStringLiteral("Noto Serif CJK SC"));
+    }
+
+    void centredWhenShown() {
+        const QRect screen = w->screen()->availableGeometry();
+        QCOMPARE(w->frameGeometry().center(), screen.center());
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("hasText");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tip");
+        for (const Control& c : Controls) {
+            QTest::newRow(c.name) << c.cls << c.parent << QRect(c.left, c.top, c.width, c.height)
+                                  << (c.text != nullptr) << QString::fromUtf8(c.text ? c.text : "")
+                                  << QString::fromUtf8(c.tip);
+        }
+    }
+    void controls() {
+        QFETCH(QString, cls);
+        QFETCH(QString, parent);
+        QFETCH(QRect, place);
+        QFETCH(bool, hasText);
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        auto* control = w->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(control);
+        QCOMPARE(QString(control->metaObject()->className()), cls);
+        QCOMPARE(control->parentWidget()->objectName(), parent);
+        const QRect pixels(place.x() / 15, place.y() / 15, place.width() / 15, place.height() / 15);
+        QCOMPARE(control->geometry(), pixels);
+        if (hasText) QCOMPARE(ControlText(control), text);
+        QCOMPARE(control->toolTip(), tip);
+    }
+
+    // The window holds no other controls than those of the table, each name once.
+    void noOtherControls() {
+        QSet<QString> expected;
+        for (const Control& c : Controls)
+            expected.insert(QString::fromUtf8(c.name));
+        QSet<QString> found;
+        for (QWidget* child : w->findChildren<QWidget*>()) {
+            QWidget* holder = child->parentWidget();
+            if (holder == w || qobject_cast<QGroupBox*>(holder)) {
+                QVERIFY2(!found.contains(child->objectName()), qPrintable(child->objectName()));
+                found.insert(child->objectName());
+            }
+        }
+        QCOMPARE(found, expected);
+    }
+
+    void lists_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("Combt") << Bauds << false;
+        QTest::newRow("bt") << Bauds << false;
+        QTest::newRow("StopBit") << QStringList{"1", "2"} << false;
+        QTest::newRow("Parity") << QStringList{"None", "Odd", "Even"} << false;
+        QTest::newRow("usart_stop") << QStringList{"1.0", "1.5", "2.0"} << false;
+        QTest::newRow("usart_PS") << QStringList{"NONE", "ODD", "EVEN"} << false;
+        for (const char* name : {"IN_Type1", "IN_Type2", "IN_Type3", "IN_Type4"})
+            QTest::newRow(name) << Types << true;
+        QTest::newRow("ComboPort") << QStringList{"COM1", "COM2"} << false;
+    }
+    void lists() {
+        QFETCH(QStringList, entries);
+        QFETCH(bool, editable);
+        auto* box = w->findChild<QComboBox*>(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(box);
+        QCOMPARE(Entries(box), entries);
+        QCOMPARE(box->isEditable(), editable);
+    }
+
+    void fonts_data() {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<bool>("bold");
+        QHash<QString, FontRow> special;
+        for (const FontRow& f : Fonts)
+            special.insert(QString::fromUtf8(f.name), f);
+        for (const Control& c : Controls) {
+            const auto it = special.constFind(QString::fromUtf8(c.name));
+            if (it != special.constEnd())
+                QTest::newRow(c.name) << it->size << it->bold;
+            else
+                QTest::newRow(c.name) << 14.25 << false;
+        }
+    }
+    void fonts() {
+        QFETCH(double, size);
+        QFETCH(bool, bold);
+        auto* control = w->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(control);
+        QCOMPARE(control->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(control->font().pointSizeF(), size);
+        QCOMPARE(control->font().bold(), bold);
+    }
+
+    void initialState_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        for (const char* name : {"CH1", "CH2", "CH3", "CH4", "device_Temp", "random_ID"})
+            QTest::newRow(name) << "" << -2;
+        QTest::newRow("Slaveaddr") << "0" << -2;
+        QTest::newRow("fhGPRSaddr") << "1" << -2;
+        for (const char* name : {"just1", "just2", "just3", "just4"})
+            QTest::newRow(name) << "0" << -2;
+        for (const char* name : {"IN_Type1", "IN_Type2", "IN_Type3", "IN_Type4"})
+            QTest::newRow(name) << "请选择" << -1;
+        for (const char* name : {"bt", "usart_stop", "usart_PS"})
+            QTest::newRow(name) << "" << -1;
+        QTest::newRow("StopBit") << "1" << 0;
+        QTest::newRow("Parity") << "None" << 0;
+        QTest::newRow("Combt") << "300" << 0;
+        QTest::newRow("ComboPort") << "COM1" << 0;
+    }
+    void initialState() {
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        auto* control = w->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(control);
+        QCOMPARE(ControlText(control), text);
+        if (auto* box = qobject_cast<QComboBox*>(control)) QCOMPARE(box->currentIndex(), index);
+    }
+
+    void textBoxesCentred() {
+        for (QLineEdit* edit : w->findChildren<QLineEdit*>()) {
+            if (edit->objectName().isEmpty() || qobject_cast<QComboBox*>(edit->parentWidget()))
+                continue; // the type boxes' own edit fields
+            QVERIFY2(edit->alignment().testFlag(Qt::AlignHCenter), qPrintable(edit->objectName()));
+        }
+    }
+
+    // A control right under a frame's caption never covers the caption's glyphs.
+    void frameTitlesUncovered() {
+        for (QGroupBox* frame : w->findChildren<QGroupBox*>()) {
+            const QRect ink = tk86::FrameTitleInk(frame);
+            QVERIFY(!ink.isEmpty());
+            QVERIFY2(ink.top() >= 0, qPrintable(frame->objectName()));
+            for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (control->isHidden() || control->x() >= ink.right() ||
+                    control->geometry().right() < ink.left())
+                    continue;
+                QVERIFY2(ink.bottom() < control->y(),
+                         qPrintable(frame->objectName() + " / " + control->objectName()));
+            }
+        }
+    }
+
+    void titleLabel() {
+        QCOMPARE(w->ui->Label5->alignment(), Qt::AlignCenter);
+        QCOMPARE(w->ui->Label5->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+    }
+
+    void autoSearchButtonHidden() {
+        w->show();
+        QVERIFY(w->ui->Command1->isHidden());
+        QVERIFY(!w->ui->Command1->isVisible());
+        QVERIFY(w->ui->Command1->isEnabled());
+        // Even shown it would lie beyond its frame's right edge.
+        QVERIFY(w->ui->Command1->x() >= w->ui->Frame1->width());
+    }
+
+    void timers() {
+        QCOMPARE(w->Timer1->objectName(), QStringLiteral("Timer1"));
+        QVERIFY(!w->Timer1->Enabled());
+        QCOMPARE(w->Timer1->Interval(), 300);
+        QCOMPARE(w->timerPCComm->objectName(), QStringLiteral("timerPCComm"));
+        QCOMPARE(w->findChild<tk86::Timer*>(QStringLiteral("Timer1")), w->Timer1);
+        QCOMPARE(w->findChild<tk86::Timer*>(QStringLiteral("timerPCComm")), w->timerPCComm);
+    }
+
+    void monitorBox() {
+        QPlainTextEdit* monitor = w->ui->txtMonitor;
+        QCOMPARE(monitor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(monitor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(monitor->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(!monitor->isReadOnly());
+    }
+
+    void membersAfterLoad() {
+        QVERIFY(w->AllowMonitor);
+        QVERIFY(w->oComm);
+        QVERIFY(!w->oAC);
+        QCOMPARE(w->PendingCmd, 0);
+    }
+
+    // TK86_SCREENSHOT=/path.png saves the window as the offscreen platform draws it.
+    void screenshot() {
+        const QString path = qEnvironmentVariable("TK86_SCREENSHOT");
+        if (path.isEmpty()) QSKIP("set TK86_SCREENSHOT to a PNG path to save the window");
+        w->show();
+        QVERIFY(w->grab().save(path));
+    }
+};
+
+QTEST_MAIN(TestAppLayout)
+#include "test_app_layout.moc"
