@@ -38,7 +38,10 @@ WriteResult WritePaced(int fd, const ByteArray& bytes, const PaceRules& rules,
         // Everything whose time has come goes in one write; the next byte waits for its slot.
         std::size_t due = bytes.size();
         if (rules.characterMicros > 0) {
-            const auto elapsed = static_cast<double>(NowMicros() - start);
+            // At fast rates bytes due within the next MinSlotMicros go together: a wake-up for
+            // every 87 us character at 115200 bit/s costs more CPU than the line is worth.
+            const double lookahead = std::max(0.0, MinSlotMicros - rules.characterMicros);
+            const auto elapsed = static_cast<double>(NowMicros() - start) + lookahead;
             due = static_cast<std::size_t>(elapsed / rules.characterMicros) + 1;
             due = std::min(due, bytes.size());
         }

@@ -13,6 +13,9 @@ struct PaceRules {
     int pauseMs = 0;
 };
 
+// The shortest time the pacer sleeps between writes; slower characters each get their own write.
+inline constexpr double MinSlotMicros = 250;
+
 enum class WriteResult { Done, Stopped, Stalled, Failed };
 
 // Monotonic microseconds.
