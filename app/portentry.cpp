@@ -1,5 +1,7 @@
 #include "app/portentry.h"
 
+#include "serial/portmap.h"
+
 namespace tk86 {
 
 QString PortEntryText(std::int32_t port) {
@@ -19,8 +21,12 @@ std::optional<std::int32_t> PortNumberOf(const QString& entry) {
 }
 
 QString PortEntryTooltip(std::int32_t port) {
-    // Filled from the process's port map once it is available.
-    return PortEntryText(port);
+    const PortMap& map = PortMap::Instance();
+    const QString path = map.Path(port);
+    if (path.isEmpty())
+        return PortEntryText(port);
+    const QString description = map.Description(port);
+    return description.isEmpty() ? path : path + QLatin1Char('\n') + description;
 }
 
 } // namespace tk86

@@ -1,6 +1,221 @@
+// The traffic monitor, "CLR", the two "Reset" buttons, the module baud guard and the type boxes.
+#include "appfixture.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
 #include <QtTest>
-class T : public QObject {
+
+namespace {
+const QString StartText = QStringLiteral("本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n");
+}
+
+class TestAppMonitor : public QObject {
     Q_OBJECT
+private:
+    std::unique_ptr<AppFixture> fx;
+    frmMain* w = nullptr;
+
+    QPlainTextEdit* Monitor() const { return w->ui->txtMonitor; }
+    int Caret() const { return Monitor()->textCursor().position(); }
+    int End() const { return Monitor()->document()->characterCount() - 1; }
+
+private slots:
+    void init() {
+        fx = std::make_unique<AppFixture>();
+        fx->lib.AddPorts({1});
+        w = fx->MakeWindow();
+    }
+    void cleanup() { fx.reset(); }
+
+    void startLines() {
+        QCOMPARE(w->MonitorText(), StartText);
+        QCOMPARE(Monitor()->toPlainText(),
+                 QStringLiteral("本软件不支持43000波特率\n自动查找功能只能接一个设备\n"));
+    }
+
+    void loadLogsNothing() { QCOMPARE(w->MonitorText(), StartText); }
+
+    void append_data() {
+        QTest::addColumn<bool>("clearFirst");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after start lines") << false << QStringList{"abc"} << StartText + "abc\r\n";
+        QTest::newRow("after CLR") << true << QStringList{"abc"} << QString(" abc\r\n");
+        QTest::newRow("two after CLR") << true << QStringList{"a", "b"} << QString(" a\r\nb\r\n");
+        QTest::newRow("entry with its own line break")
+            << true << QStringList{"发送: \r\n01 03 00 28 00 01 04 02"}
+            << QString(" 发送: \r\n01 03 00 28 00 01 04 02\r\n");
+        QTest::newRow("empty entry") << true << QStringList{""} << QString(" \r\n");
+    }
+    void append() {
+        QFETCH(bool, clearFirst);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, expected);
+        if (clearFirst) QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        for (const QString& entry : entries)
+            w->AddMonitorLine(entry);
+        QCOMPARE(w->MonitorText(), expected);
+        QCOMPARE(Caret(), End());
+    }
+
+    // Each entry is added at the end of the document; nothing before it is removed or rewritten.
+    void appendOnlyAddsAtTheEnd() {
+        QList<std::tuple<int, int, int>> changes;
+        connect(Monitor()->document(), &QTextDocument::contentsChange, this,
+                [&](int at, int removed, int added) {
+                    changes.append({at, removed, added});
+                });
+        for (int i = 0; i < 2000; ++i) {
+            const int before = End();
+            changes.clear();
+            w->AddMonitorLine(QStringLiteral("接收: \r\n01 03 02 00 FA 38 07"));
+            QCOMPARE(changes.size(), 1);
+            QCOMPARE(std::get<0>(changes[0]), before);
+            QCOMPARE(std::get<1>(changes[0]), 0);
+        }
+        QCOMPARE(Monitor()->document()->blockCount(), 3 + 2 * 2000);
+        QCOMPARE(Caret(), End());
+    }
+
+    void noUpperLimit() {
+        for (int i = 0; i < 5000; ++i)
+            w->AddMonitorLine(QString::number(i));
+        const QStringList lines = w->MonitorText().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.first(), QStringLiteral("本软件不支持43000波特率"));
+        QCOMPARE(lines.at(2), QStringLiteral("0"));
+        QCOMPARE(lines.at(5001), QStringLiteral("4999"));
+    }
+
+    void clearLeavesOneSpace() {
+        w->AddMonitorLine(QStringLiteral("x"));
+        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QCOMPARE(w->MonitorText(), QStringLiteral(" "));
+        QCOMPARE(Monitor()->toPlainText(), QStringLiteral(" "));
+        QVERIFY(Caret() <= 1);
+        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QCOMPARE(w->MonitorText(), QStringLiteral(" "));
+    }
+
+    void userTypingKept() {
+        Monitor()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(Monitor(), QStringLiteral("note"));
+        w->AddMonitorLine(QStringLiteral("entry"));
+        QCOMPARE(w->MonitorText(), QStringLiteral("note") + StartText + QStringLiteral("entry\r\n"));
+        QCOMPARE(Caret(), End());
+        QTest::keyClicks(Monitor(), QStringLiteral("tail"));
+        w->AddMonitorLine(QStringLiteral("next"));
+        QCOMPARE(w->MonitorText(),
+                 QStringLiteral("note") + StartText + QStringLiteral("entry\r\ntailnext\r\n"));
+    }
+
+    void resetOffsets() {
+        const QList<QLineEdit*> boxes = {w->ui->just1, w->ui->just2, w->ui->just3, w->ui->just4};
+        for (QLineEdit* box : boxes)
+            box->setText(QStringLiteral("-12.8"));
+        fx->lib.ClearLog();
+        QTest::mouseClick(w->ui->Command24, Qt::LeftButton);
+        for (QLineEdit* box : boxes)
+            QCOMPARE(box->text(), QStringLiteral("0"));
+        QCOMPARE(fx->lib.Count("sio_write"), 0);
+    }
+
+    void resetTypes() {
+        const QList<QComboBox*> boxes = {w->ui->IN_Type1, w->ui->IN_Type2, w->ui->IN_Type3, w->ui->IN_Type4};
+        boxes[1]->setCurrentIndex(9);
+        boxes[2]->setEditText(QStringLiteral("typed"));
+        fx->lib.ClearLog();
+        QTest::mouseClick(w->ui->Command30, Qt::LeftButton);
+        for (QComboBox* box : boxes) {
+            QCOMPARE(box->currentIndex(), 0);
+            QCOMPARE(box->currentText(), QStringLiteral("PT100"));
+        }
+        QCOMPARE(fx->lib.Count("sio_write"), 0);
+    }
+
+    void baudGuard_data() {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("shown");
+        for (int i = 0; i < 12; ++i)
+            QTest::addRow("index %d", i) << i << (i == 8 ? 5 : i);
+    }
+    void baudGuard() {
+        QFETCH(int, chosen);
+        QFETCH(int, shown);
+        w->ui->bt->setCurrentIndex(chosen);
+        QCOMPARE(w->ui->bt->currentIndex(), shown);
+    }
+
+    void baudGuardOnTextChange() {
+        w->ui->bt->setCurrentText(QStringLiteral("43000"));
+        QCOMPARE(w->ui->bt->currentText(), QStringLiteral("9600"));
+    }
+
+    void baudGuardOnUserChoice() {
+        QComboBox* bt = w->ui->bt;
+        bt->setCurrentIndex(0);
+        QTest::keyClick(bt, Qt::Key_End); // 115200
+        QCOMPARE(bt->currentIndex(), 11);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(bt, Qt::Key_Up); // 57600, 56000, 43000
+        QCOMPARE(bt->currentIndex(), 5);
+    }
+
+    void baudGuardOnFocusLoss() {
+        QComboBox* bt = w->ui->bt;
+        {
+            const QSignalBlocker quiet(bt);
+            bt->setCurrentIndex(8);
+        }
+        QCOMPARE(bt->currentIndex(), 8);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(bt, &out);
+        QCOMPARE(bt->currentIndex(), 5);
+    }
+
+    void pcBaudListHasNoGuard() {
+        w->ui->Combt->setCurrentIndex(8);
+        QCOMPARE(w->ui->Combt->currentText(), QStringLiteral("43000"));
+    }
+
+    void typeBoxTyping_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("index");
+        QTest::newRow("K") << "K" << 2;
+        QTest::newRow("PT1000") << "PT1000" << 1;
+        QTest::newRow("N") << "N" << 9;
+        QTest::newRow("lower case") << "k" << -1;
+        QTest::newRow("part of an entry") << "PT" << -1;
+        QTest::newRow("no such entry") << "X1" << -1;
+    }
+    void typeBoxTyping() {
+        QFETCH(QString, typed);
+        QFETCH(int, index);
+        for (QComboBox* box : {w->ui->IN_Type1, w->ui->IN_Type2, w->ui->IN_Type3, w->ui->IN_Type4}) {
+            box->setCurrentIndex(4);
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), typed);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            QCOMPARE(box->currentIndex(), index);
+            QCOMPARE(box->currentText(), typed);
+            QCOMPARE(box->count(), 10); // typed text never becomes an entry
+        }
+    }
+
+    void typeBoxTypingOverSelection() {
+        QComboBox* box = w->ui->IN_Type1;
+        box->setCurrentIndex(1); // PT1000
+        QTest::keyClick(box->lineEdit(), Qt::Key_End);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace); // PT100
+        QCOMPARE(box->currentIndex(), 0);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace); // PT10
+        QCOMPARE(box->currentIndex(), -1);
+        QCOMPARE(box->currentText(), QStringLiteral("PT10"));
+        QCOMPARE(box->lineEdit()->cursorPosition(), 4);
+    }
 };
-QTEST_MAIN(T)
+
+QTEST_MAIN(TestAppMonitor)
 #include "test_app_monitor.moc"

@@ -1,6 +1,366 @@
+// The port panel and the window's life: load, open, close, unload and the two saved list positions.
+#include "appfixture.h"
+
+#include "serial/Global.h"
+
+#include <QPushButton>
 #include <QtTest>
-class T : public QObject {
+
+namespace {
+
+enum class Step { None, Open, OpenRefused, Open43000, Open56000, OpenThenClose, OpenWhileEngineHoldsPort };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+class TestAppPanel : public QObject {
     Q_OBJECT
+private:
+    std::unique_ptr<AppFixture> fx;
+
+private slots:
+    void initTestCase() {
+        // The port map is built once per process; these paths become the entries' tooltips.
+        qputenv("TK86_PORTS", "/dev/pts/71,/dev/pts/72,,/dev/ttyTK4");
+    }
+    void init() { fx = std::make_unique<AppFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void portListFromFoundPorts() {
+        fx->lib.AddPorts({2, 7, 12, 100});
+        frmMain* w = fx->MakeWindow();
+        QCOMPARE(Entries(w->ui->ComboPort), (QStringList{"COM2", "COM7", "COM12", "COM100"}));
+        QVERIFY(fx->lib.OpenPorts().empty()); // the search leaves every port closed
+        QVERIFY(fx->messages.empty());
+    }
+
+    void portEntryTooltips() {
+        fx->lib.AddPorts({1, 3, 4, 9});
+        frmMain* w = fx->MakeWindow();
+        QComboBox* list = w->ui->ComboPort;
+        QCOMPARE(list->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("/dev/pts/71"));
+        QCOMPARE(list->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("COM3")); // empty map entry
+        QCOMPARE(list->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("/dev/ttyTK4"));
+        QCOMPARE(list->itemData(3, Qt::ToolTipRole).toString(), QStringLiteral("COM9")); // beyond the map
+    }
+
+    void loadOrder() {
+        fx->lib.AddPorts({1});
+        frmMain* w = fx->MakeWindow();
+        QVERIFY(w->AllowMonitor);
+        QVERIFY(w->oComm);
+        // The polling timer is bound (50 ms, stopped) and the load tried ports 1 to 100.
+        QCOMPARE(w->timerPCComm->Interval(), 50);
+        QVERIFY(!w->timerPCComm->Enabled());
+        QCOMPARE(fx->lib.Count("sio_open"), 100);
+        QCOMPARE(w->ui->StopBit->currentIndex(), 0);
+        QCOMPARE(w->ui->Parity->currentIndex(), 0);
+    }
+
+    void firstRun() {
+        fx->lib.AddPorts({3, 5});
+        frmMain* w = fx->MakeWindow();
+        QCOMPARE(w->ui->ComboPort->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(w->ui->Combt->currentText(), QStringLiteral("300"));
+        QCOMPARE(w->ui->StopBit->currentText(), QStringLiteral("1"));
+        QCOMPARE(w->ui->Parity->currentText(), QStringLiteral("None"));
+        // Reading wrote nothing.
+        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("<absent>"));
+        QCOMPARE(AppFixture::Setting("Baudrate"), QStringLiteral("<absent>"));
+    }
+
+    void panelStates_data() {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<bool>("comboPort");
+        QTest::addColumn<bool>("openButton");
+        QTest::addColumn<bool>("closeButton");
+        QTest::addColumn<bool>("autoSearch");
+        QTest::newRow("after load") << Step::None << false << true << true << false << true;
+        QTest::newRow("open that opens") << Step::Open << true << false << false << true << false;
+        QTest::newRow("open that fails") << Step::OpenRefused << false << true << true << false << false;
+        QTest::newRow("open at 43000") << Step::Open43000 << false << true << true << false << false;
+        QTest::newRow("open at 56000") << Step::Open56000 << false << true << true << false << false;
+        QTest::newRow("close after open") << Step::OpenThenClose << false << true << true << false << true;
+        QTest::newRow("port left open elsewhere")
+            << Step::OpenWhileEngineHoldsPort << true << false << false << true << false;
+    }
+    void panelStates() {
+        QFETCH(Step, step);
+        QFETCH(bool, portOpen);
+        QFETCH(bool, comboPort);
+        QFETCH(bool, openButton);
+        QFETCH(bool, closeButton);
+        QFETCH(bool, autoSearch);
+        fx->lib.AddPorts({1, 2});
+        frmMain* w = fx->MakeWindow();
+        w->ui->Combt->setCurrentIndex(5);
+        switch (step) {
+        case Step::None:
+            break;
+        case Step::Open:
+            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            break;
+        case Step::OpenRefused:
+            fx->lib.Refuse(1, tk86::SioOp::Open);
+            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            break;
+        case Step::Open43000:
+            w->ui->Combt->setCurrentIndex(8);
+            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            break;
+        case Step::Open56000:
+            w->ui->Combt->setCurrentIndex(9);
+            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            break;
+        case Step::OpenThenClose:
+            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            QTest::mouseClick(w->ui->cmdClosePort, Qt::LeftButton);
+            break;
+        case Step::OpenWhileEngineHoldsPort:
+            // A port opened behind the panel's back (as a running auto-search does): the open
+            // click's OpenComm reports "already open" and the panel shows the open state.
+            w->oComm->OpenComm(2, 9600, 0, 0);
+            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            break;
+        }
+        QCOMPARE(w->oComm->PortOpen() != 0, portOpen);
+        QCOMPARE(w->ui->ComboPort->isEnabled(), comboPort);
+        QCOMPARE(w->ui->cmdOpenPort->isEnabled(), openButton);
+        QCOMPARE(w->ui->cmdClosePort->isEnabled(), closeButton);
+        QCOMPARE(w->ui->Command1->isEnabled(), autoSearch);
+        // The PC line lists are never disabled.
+        QVERIFY(w->ui->Combt->isEnabled());
+        QVERIFY(w->ui->StopBit->isEnabled());
+        QVERIFY(w->ui->Parity->isEnabled());
+        QVERIFY(fx->messages.empty());
+    }
+
+    void openTakesWholePortNumber_data() {
+        QTest::addColumn<int>("port");
+        QTest::newRow("COM1") << 1;
+        QTest::newRow("COM12") << 12;
+        QTest::newRow("COM100") << 100;
+    }
+    void openTakesWholePortNumber() {
+        QFETCH(int, port);
+        fx->lib.AddPorts({port});
+        frmMain* w = fx->MakeWindow();
+        fx->lib.ClearLog();
+        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QCOMPARE(fx->lib.LogOf({"sio_open"}), QStringList{QStringLiteral("sio_open(%1)").arg(port)});
+        QVERIFY(fx->lib.IsOpen(port));
+    }
+
+    void openPassesLineChoices_data() {
+        QTest::addColumn<int>("baudIndex");
+        QTest::addColumn<int>("stopIndex");
+        QTest::addColumn<int>("parityIndex");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("300 1 None") << 0 << 0 << 0 << 300;
+        QTest::newRow("9600 2 Odd") << 5 << 1 << 1 << 9600;
+        QTest::newRow("115200 1 Even") << 11 << 0 << 2 << 115200;
+    }
+    void openPassesLineChoices() {
+        QFETCH(int, baudIndex);
+        QFETCH(int, stopIndex);
+        QFETCH(int, parityIndex);
+        QFETCH(int, rate);
+        fx->lib.AddPorts({4});
+        frmMain* w = fx->MakeWindow();
+        w->ui->Combt->setCurrentIndex(baudIndex);
+        w->ui->StopBit->setCurrentIndex(stopIndex);
+        w->ui->Parity->setCurrentIndex(parityIndex);
+        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QVERIFY(fx->lib.IsOpen(4));
+        QCOMPARE(fx->lib.Rate(4), rate);
+        // The mode word set on the line: one or two stop bits, and no, odd or even parity.
+        const int stopBits[] = {0x00, 0x04};
+        const int parities[] = {0x00, 0x08, 0x18};
+        QCOMPARE(fx->lib.Mode(4) & tk86::Global::StopBitsMask, stopBits[stopIndex]);
+        QCOMPARE(fx->lib.Mode(4) & tk86::Global::ParityMask, parities[parityIndex]);
+    }
+
+    void openSavesBothPositions_data() {
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<int>("baudIndex");
+        QTest::newRow("opened") << false << 6;
+        QTest::newRow("failed open") << true << 6;
+        QTest::newRow("43000") << false << 8;
+        QTest::newRow("56000") << false << 9;
+    }
+    void openSavesBothPositions() {
+        QFETCH(bool, refuse);
+        QFETCH(int, baudIndex);
+        fx->lib.AddPorts({1, 2, 3});
+        frmMain* w = fx->MakeWindow();
+        if (refuse) fx->lib.Refuse(3, tk86::SioOp::Open);
+        w->ui->ComboPort->setCurrentIndex(2);
+        w->ui->Combt->setCurrentIndex(baudIndex);
+        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("2"));
+        QCOMPARE(AppFixture::Setting("Baudrate"), QString::number(baudIndex));
+        // The next start (the port working again) selects the port and rate of that attempt.
+        fx->lib.Accept(3, tk86::SioOp::Open);
+        frmMain* again = fx->Restart();
+        QCOMPARE(again->ui->ComboPort->currentIndex(), 2);
+        QCOMPARE(again->ui->Combt->currentIndex(), baudIndex);
+    }
+
+    void openCloseRestart() {
+        fx->lib.AddPorts({1, 2});
+        frmMain* w = fx->MakeWindow();
+        w->ui->ComboPort->setCurrentIndex(1);
+        w->ui->Combt->setCurrentIndex(11);
+        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QTest::mouseClick(w->ui->cmdClosePort, Qt::LeftButton);
+        frmMain* again = fx->Restart();
+        QCOMPARE(again->ui->ComboPort->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(again->ui->Combt->currentText(), QStringLiteral("115200"));
+    }
+
+    void storedPositions_data() {
+        QTest::addColumn<QString>("comPort");
+        QTest::addColumn<QString>("baudrate");
+        QTest::addColumn<int>("portIndex");
+        QTest::addColumn<int>("baudIndex");
+        QTest::newRow("third of three") << "2"
+                                        << "7" << 2 << 7;
+        QTest::newRow("last rate") << "0"
+                                   << "11" << 0 << 11;
+        QTest::newRow("port beyond the list") << "3"
+                                              << "1" << -1 << 1;
+        QTest::newRow("negative port") << "-1"
+                                       << "1" << -1 << 1;
+        QTest::newRow("rate beyond the list") << "1"
+                                              << "12" << 1 << -1;
+        QTest::newRow("negative rate") << "1"
+                                       << "-1" << 1 << -1;
+        QTest::newRow("port not a number") << "COM2"
+                                           << "4" << 0 << 4;
+        QTest::newRow("rate not a number") << "1"
+                                           << "9600x" << 1 << 0;
+        QTest::newRow("fraction") << "1.5"
+                                  << "2.0" << 0 << 0;
+        QTest::newRow("empty text") << ""
+                                    << "" << 0 << 0;
+        QTest::newRow("beyond 32 bits") << "4294967297"
+                                        << "4294967301" << 0 << 0;
+        QTest::newRow("blanks around") << " 2 "
+                                       << " 3" << 2 << 3;
+    }
+    void storedPositions() {
+        QFETCH(QString, comPort);
+        QFETCH(QString, baudrate);
+        QFETCH(int, portIndex);
+        QFETCH(int, baudIndex);
+        fx->lib.AddPorts({1, 2, 3});
+        AppFixture::Store("ComPort", comPort);
+        AppFixture::Store("Baudrate", baudrate);
+        frmMain* w = fx->MakeWindow();
+        QCOMPARE(w->ui->ComboPort->currentIndex(), portIndex);
+        QCOMPARE(w->ui->Combt->currentIndex(), baudIndex);
+    }
+
+    void storedPortBeyondShorterList() {
+        fx->lib.AddPorts({1, 2});
+        AppFixture::Store("ComPort", "2");
+        frmMain* w = fx->MakeWindow();
+        QCOMPARE(w->ui->ComboPort->currentIndex(), -1);
+        QCOMPARE(w->ui->ComboPort->currentText(), QString());
+        // Until the user picks a port the open button does nothing.
+        fx->lib.ClearLog();
+        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QCOMPARE(fx->lib.Count("sio_open"), 0);
+        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("2"));
+        QVERIFY(w->ui->Command1->isEnabled());
+        w->ui->ComboPort->setCurrentIndex(1);
+        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QVERIFY(fx->lib.IsOpen(2));
+        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("1"));
+    }
+
+    // Without a rate selected the open click does nothing: no open, nothing saved.
+    void openWithoutRateDoesNothing() {
+        fx->lib.AddPorts({1});
+        AppFixture::Store("Baudrate", "-1");
+        frmMain* w = fx->MakeWindow();
+        QCOMPARE(w->ui->Combt->currentIndex(), -1);
+        fx->lib.ClearLog();
+        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QCOMPARE(fx->lib.Count("sio_open"), 0);
+        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("<absent>"));
+        QCOMPARE(AppFixture::Setting("Baudrate"), QStringLiteral("-1"));
+        QVERIFY(w->ui->Command1->isEnabled());
+        QVERIFY(w->ui->cmdOpenPort->isEnabled());
+    }
+
+    void noPortFound() {
+        AppFixture::Store("ComPort", "5");
+        AppFixture::Store("Baudrate", "4");
+        frmMain* w = fx->MakeWindow();
+        QCOMPARE(fx->messages.size(), size_t(1));
+        QCOMPARE(fx->messages[0].text, QStringLiteral("未发现串口!"));
+        QCOMPARE(fx->messages[0].title, QStringLiteral("警告"));
+        QCOMPARE(fx->messages[0].icon, tk86::MsgIcon::Information);
+        QCOMPARE(w->ui->ComboPort->count(), 0);
+        // The stored rate still applies; the stored port is neither used nor changed.
+        QCOMPARE(w->ui->Combt->currentIndex(), 4);
+        fx->lib.ClearLog();
+        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QCOMPARE(fx->lib.Count("sio_open"), 0);
+        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("5"));
+        QCOMPARE(AppFixture::Setting("Baudrate"), QStringLiteral("4"));
+        QVERIFY(w->ui->Command1->isEnabled());
+    }
+
+    void messageComesBeforeTheRateIsRestored() {
+        AppFixture::Store("Baudrate", "3");
+        int rateWhenShown = -2;
+        frmMain* w = nullptr;
+        fx->onMessage = [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* f = qobject_cast<frmMain*>(top)) rateWhenShown = f->ui->Combt->currentIndex();
+            }
+        };
+        w = fx->MakeWindow();
+        QCOMPARE(rateWhenShown, -1);
+        QCOMPARE(w->ui->Combt->currentIndex(), 3);
+    }
+
+    void closeWindowWithPortOpen() {
+        fx->lib.AddPorts({1});
+        frmMain* w = fx->MakeWindow();
+        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QVERIFY(fx->lib.IsOpen(1));
+        fx->lib.ClearLog();
+        QVERIFY(w->close());
+        QVERIFY(!fx->lib.IsOpen(1));
+        QVERIFY(fx->lib.Count("sio_close", 1) >= 1);
+        QVERIFY(!w->oComm);
+        QVERIFY(!w->timerPCComm->Enabled());
+    }
+
+    void closeWindowWithoutPort() {
+        fx->lib.AddPorts({1});
+        frmMain* w = fx->MakeWindow();
+        QVERIFY(w->close());
+        QVERIFY(!w->oComm);
+        QVERIFY(fx->lib.OpenPorts().empty());
+    }
+
+    void closeStopsPolling() {
+        fx->lib.AddPorts({1});
+        frmMain* w = fx->MakeWindow();
+        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QVERIFY(w->timerPCComm->Enabled());
+        fx->lib.ClearLog();
+        QVERIFY(w->close());
+        fx->clock.Advance(500);
+        QCOMPARE(fx->lib.Count("sio_read"), 0);
+    }
 };
-QTEST_MAIN(T)
+
+QTEST_MAIN(TestAppPanel)
 #include "test_app_panel.moc"
