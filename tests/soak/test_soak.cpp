@@ -21,6 +21,12 @@ namespace {
 
 constexpr int Port = 1;
 constexpr std::uint8_t Station = 1;
+// Under the address sanitizer every step costs several times more: a shorter run there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int DefaultCycles = 20000;
+#else
+constexpr int DefaultCycles = 100000;
+#endif
 // Virtual time given to each cycle: the latest piece of a reply, the quiet gap, the reply timer.
 constexpr int CycleMs = 1400;
 
@@ -88,7 +94,7 @@ private slots:
                                  : 20261231u;
         const int cycles = qEnvironmentVariableIsSet("TK86_SOAK_CYCLES")
                                ? qEnvironmentVariableIntValue("TK86_SOAK_CYCLES")
-                               : 100000;
+                               : DefaultCycles;
         qInfo("soak: seed %u, %d cycles (TK86_SOAK_SEED=%u replays this run)", seed, cycles, seed);
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
