@@ -115,7 +115,8 @@ void ManualClock::Advance(std::uint64_t ms) {
     const std::uint64_t target = now_ + ms;
     while (FireNext(target)) {
     }
-    now_ = target;
+    // A listener may itself have advanced the clock past our target: time never runs backwards.
+    now_ = std::max(now_, target);
 }
 
 bool ManualClock::AdvanceUntil(const std::function<bool()>& pred, std::uint64_t maxMs) {

@@ -82,6 +82,22 @@ private slots:
         QCOMPARE(log, (QStringList{"tick50", "act50", "act75", "tick100"}));
     }
 
+    void nestedAdvanceNeverRunsBackwards() {
+        ManualClock clock;
+        std::unique_ptr<Timer> t(clock.NewTimer(nullptr));
+        bool nested = false;
+        connect(t.get(), &Timer::Tick, [&] {
+            if (!nested) {
+                nested = true;
+                clock.Advance(500); // e.g. a handler that waits on virtual time itself
+            }
+        });
+        t->SetInterval(100);
+        t->SetEnabled(true);
+        clock.Advance(200);
+        QCOMPARE(clock.Now(), 600u);
+    }
+
     void tickCountWraps() {
         ManualClock clock;
         clock.SetTickBase(0xFFFFFFF0u);

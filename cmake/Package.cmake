@@ -1,0 +1,28 @@
+# The Debian package, made by CPack (scripts/package): tk86_<version>_<arch>.deb.
+set(TK86_MAINTAINER "TK86 tool maintainers <maintainers@tk86.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tk86)
+set(CPACK_PACKAGE_VENDOR "TK86 tool developers")
+set(CPACK_PACKAGE_CONTACT "${TK86_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration and diagnostic tool for the TK86 temperature transmitter")
+# One paragraph, in lines of control-file width.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "A desktop tool for the TK86 four-channel temperature transmitter module on a"
+    "serial (RS-485) line: read the live temperatures, read and write each channel's"
+    "sensor type and offset, the station address and the module's line settings,"
+    "restart the module, and watch every Modbus-RTU frame in a hex traffic monitor."
+    "Includes tk86-sim, a simulated module on a pseudo-terminal.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TK86_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Library dependencies come from dpkg-shlibdeps over the installed programs.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's Chinese captions need a CJK font; without one they show as empty boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
+
+include(CPack)

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Usage: test_package.sh <build dir> <version>
+# Makes the .deb from the build with CPack, unpacks it with dpkg-deb -x into a scratch root, checks
+# what it holds and declares, then runs the unpacked tk86 offscreen against the unpacked tk86-sim and
+# reads CH1 once (through the program's TK86_SELFTEST_READ hook).
+set -uo pipefail
+
+build=$1
+version=$2
+scratch=$(mktemp -d)
+sim_pid=
+cleanup() {
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+check() { # description, command...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "PASS: $what"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $what"
+        failed=$((failed + 1))
+    fi
+}
+matches() { [[ $1 =~ $2 ]]; }
+png_of_size() { matches "$(file -b "$1")" "^PNG image data, $2 x $2,"; }
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+# --- the package itself
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+    cat "$scratch/cpack.log"
+    check "cpack makes a package" false
+    finish
+fi
+deb=$scratch/out/tk86_${version}_$(dpkg --print-architecture).deb
+check "package is named $(basename "$deb")" test -f "$deb"
+[ -f "$deb" ] || finish
+
+field() { dpkg-deb -f "$deb" "$1"; }
+echo "Depends: $(field Depends)"
+has_dep() { field Depends | tr ',' '\n' | grep -q "^ *$1\b"; }
+check "Depends names the Qt widgets library (from dpkg-shlibdeps)" has_dep libqt6widgets6
+check "Depends names the Qt serial port library" has_dep libqt6serialport6
+check "Depends names libmodbus (tk86-sim)" has_dep libmodbus5
+check "Recommends fonts-noto-cjk" test "$(field Recommends)" = fonts-noto-cjk
+check "Version is $version" test "$(field Version)" = "$version"
+check "Section is set" test -n "$(field Section)"
+check "Maintainer is set" test -n "$(field Maintainer)"
+check "Description has a summary and a long text" test "$(field Description | wc -l)" -ge 2
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+
+# --- its files
+for f in usr/bin/tk86 usr/bin/tk86-sim; do
+    check "$f is an executable" test -x "$root/$f"
+done
+desktop=$root/usr/share/applications/tk86.desktop
+check "desktop entry is valid" desktop-file-validate "$desktop"
+check "desktop entry names the icon tk86" grep -qx 'Icon=tk86' "$desktop"
+check "desktop entry has a Chinese name" grep -q '^Name\[zh_CN\]=' "$desktop"
+check "desktop entry starts tk86" grep -qx 'Exec=tk86' "$desktop"
+for size in 24 48 256; do
+    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/tk86.png
+    check "icon ${size}x${size} is a PNG of that size" png_of_size "$icon" "$size"
+done
+check "scalable icon is there" test -f "$root/usr/share/icons/hicolor/scalable/apps/tk86.svg"
+metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml 2>/dev/null | head -n 1)
+check "metainfo is there" test -n "$metainfo"
+check "metainfo passes appstreamcli validate" appstreamcli validate --no-net --pedantic "$metainfo"
+check "metainfo's release is $version" grep -q "<release version=\"$version\"" "$metainfo"
+for p in tk86 tk86-sim; do
+    page=$root/usr/share/man/man1/$p.1.gz
+    check "man page of $p is there" test -f "$page"
+    check "man page of $p names it" zgrep -q "^\.TH $(echo "$p" | tr a-z A-Z) " "$page"
+done
+
+# --- the unpacked programs
+bin=$root/usr/bin
+check "tk86 --version prints the version" test "$("$bin/tk86" --version)" = "tk86 $version"
+check "tk86 -v prints the version" test "$("$bin/tk86" -v)" = "tk86 $version"
+check "tk86 --help lists --version" matches "$("$bin/tk86" --help)" "--version"
+
+# The simulator prints its device path first; the tool restores 9600 baud (list index 5) from a
+# settings file of its own, so the user's settings are neither read nor changed.
+coproc SIM { exec "$bin/tk86-sim" --baud 9600; }
+sim_pid=$SIM_PID
+device=
+read -r -t 10 device <&"${SIM[0]}"
+check "tk86-sim prints its device path" test -c "$device"
+if [ -c "$device" ]; then
+    mkdir -p "$scratch/config/tk86"
+    printf '[Config]\nComPort=0\nBaudrate=5\n' >"$scratch/config/tk86/tk86.ini"
+    # Qt's own -platform option, not the environment: options that are not ours still reach Qt.
+    reading=$(env -u QT_QPA_PLATFORM TK86_PORTS="$device" TK86_SELFTEST_READ=1 \
+        XDG_CONFIG_HOME="$scratch/config" HOME="$scratch" timeout 30 "$bin/tk86" -platform offscreen)
+    echo "CH1 read by the unpacked tk86: '$reading'"
+    check "unpacked tk86 reads CH1 from tk86-sim" matches "$reading" '^-?[0-9]+\.[0-9]$'
+fi
+finish
