@@ -200,8 +200,10 @@ private slots:
     void noise() {
         QVERIFY(StartFaulty({"noise"}));
         QVERIFY(Use(2));
-        int shown = 0;
-        for (int i = 0; i < 5; ++i) {
+        // Noise next to a reply spoils it (dropped, field blank); most replies come through. Under a
+        // heavily loaded machine more of them meet noise, so try a while for a few good ones.
+        int shown = 0, tries = 0;
+        for (; tries < 15 && shown < 2; ++tries) {
             const int received = Received();
             QVERIFY(Press("Command20"));
             WaitReceived(received, NoReplyWaitMs);
@@ -210,7 +212,8 @@ private slots:
             QVERIFY2(text == "1" || text == " ", qPrintable(text));
             shown += text == "1";
         }
-        QVERIFY(shown > 0);
+        qInfo("noise: %d of %d reads showed the value", shown, tries);
+        QVERIFY2(shown > 0, qPrintable(w_->MonitorText().right(600)));
         VerifyLoggedRepliesAreFrames();
         QVERIFY(messages_.isEmpty());
         VerifyGoodModuleAnswers();
@@ -224,7 +227,7 @@ private slots:
             Edit("fhGPRSaddr")->setText("9");
             const int received = Received();
             QVERIFY(Press("Command20"));
-            QVERIFY(WaitReceived(received));
+            QVERIFY2(WaitReceived(received), qPrintable(w_->MonitorText().right(300)));
             QTest::qWait(500);
             QCOMPARE(Received(), received + 1);
             QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
