@@ -94,6 +94,8 @@ void frmMain::Form_Load() {
 void frmMain::Form_Unload() {
     oComm->CloseComm();
     ReleaseAutoSearch();
+    // A reply still awaited has no serial port object to come from any more.
+    Timer1->SetEnabled(false);
     delete oComm; // stops its polling timer and closes the port once more
     oComm = nullptr;
 }

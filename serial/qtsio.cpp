@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QSerialPort>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #ifdef Q_OS_UNIX
@@ -27,6 +29,10 @@ namespace tk86 {
 namespace {
 
 constexpr std::uint32_t kDefaultWriteTimeout = 1000;
+// A driver's input queue is finite: bytes that the reader leaves waiting beyond it are lost, the
+// oldest first, as on a UART's overrun. Without a limit a flood of noise would still be read out
+// poll by poll long after the line went quiet, and every reply meanwhile would be buried in it.
+constexpr qint64 kInputQueueBytes = 4096;
 
 // Linux numbers the slave ends of pseudo-terminals with majors 136 to 143.
 bool IsPtyDevice(QSerialPort& sp, const QString& path) {
@@ -106,6 +112,7 @@ struct QtSerialLib::Handle {
     QString path;
     bool pty = false;
     bool lost = false;
+    QByteArray left; // what had arrived when the device went, still to be read
     std::uint32_t writeTimeout = kDefaultWriteTimeout;
 };
 
@@ -139,11 +146,15 @@ void QtSerialLib::Lose(int port) {
     Handle& h = *it->second;
     h.lost = true;
     // Closing inside QSerialPort's own notification is not safe; close on the next pass instead.
+    // Bytes that arrived before it went are kept for the reader, as a driver keeps its input queue.
     QPointer<QSerialPort> sp = h.sp.get();
     QMetaObject::invokeMethod(
         sp,
-        [sp] {
-            if (sp) sp->close();
+        [this, port, sp] {
+            if (!sp) return;
+            const auto it = handles_.find(port);
+            if (it != handles_.end() && it->second->sp.get() == sp) it->second->left += sp->readAll();
+            sp->close();
         },
         Qt::QueuedConnection);
 }
@@ -221,9 +232,21 @@ int QtSerialLib::sio_getbaud(int port) {
 }
 
 int QtSerialLib::sio_read(int port, std::uint8_t* buf, int len) {
+    if (len < 0) return -1;
+    if (const auto it = handles_.find(port); it != handles_.end() && it->second->lost) {
+        // A device that went: first what it had delivered, then errors.
+        Handle& lost = *it->second;
+        if (lost.sp->isOpen()) lost.left += lost.sp->readAll();
+        if (lost.left.isEmpty() || len == 0) return -1;
+        const int n = static_cast<int>(std::min<qsizetype>(len, lost.left.size()));
+        std::memcpy(buf, lost.left.constData(), static_cast<std::size_t>(n));
+        lost.left.remove(0, n);
+        return n;
+    }
     Handle* h = Live(port);
-    if (!h || len < 0) return -1;
+    if (!h) return -1;
     if (len == 0 || h->sp->bytesAvailable() == 0) return 0;
+    if (const qint64 excess = h->sp->bytesAvailable() - kInputQueueBytes; excess > 0) h->sp->skip(excess);
     const qint64 n = h->sp->read(reinterpret_cast<char*>(buf), len);
     return n < 0 ? -1 : static_cast<int>(n);
 }

@@ -1,0 +1,310 @@
+// The window against a simulated module that misbehaves on purpose, on real time: production
+// timers, the QSerialPort layer and tk86-sim. What the user sees is checked: no value that the module
+// did not send, blank fields where no good reply came, and a tool that keeps working afterwards.
+// COM1 is a well-behaved module; COM2 is a link that each test points at its own faulty one.
+#include "app/frmMain.h"
+#include "codec/crc16.h"
+#include "codec/hexframe.h"
+#include "platform/messagebox.h"
+#include "platform/timer.h"
+#include "serial/cComm.h"
+#include "sim/simfixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int ReplyTimeoutMs = 5000;
+// Longer than any reply of the module takes to be handled: turnaround, 13 bytes at 9600 bit/s,
+// quiet gap and reply timer come to under 500 ms.
+constexpr int NoReplyWaitMs = 800;
+const QRegularExpression Tenths(QStringLiteral("^-?\\d+(\\.\\d)?$"));
+
+long CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000L;
+}
+
+long RssKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QString text = QString::fromLatin1(f.readAll());
+    const auto m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+)")).match(text);
+    return m.hasMatch() ? m.captured(1).toLong() : -1;
+}
+
+} // namespace
+
+class TestE2EFaults : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    tk86::SimProcess good_, faulty_;
+    std::unique_ptr<frmMain> w_;
+    QStringList messages_;
+
+    QString Link(int n) const { return dir_.filePath(QStringLiteral("COM%1").arg(n)); }
+    QLineEdit* Edit(const QString& name) { return w_->findChild<QLineEdit*>(name); }
+    QComboBox* Box(const QString& name) { return w_->findChild<QComboBox*>(name); }
+    QPushButton* Button(const QString& name) { return w_->findChild<QPushButton*>(name); }
+    int Count(const QString& what) const { return w_->MonitorText().count(what); }
+    int Received() const { return Count(QStringLiteral("接收: ")); }
+    int Sent() const { return Count(QStringLiteral("发送: ")); }
+
+    // The faulty module on COM2, with these faults (none for a good one).
+    bool StartFaulty(const QStringList& faults) {
+        QStringList args{QStringLiteral("--link"), Link(2)};
+        for (const QString& f : faults)
+            args << QStringLiteral("--fault") << f;
+        faulty_.Stop();
+        return faulty_.Start(args);
+    }
+
+    // Closes whatever is open and opens COMn at 9600 bit/s from the panel.
+    bool Use(int n) {
+        if (w_->oComm->PortOpen() != 0) Button("cmdClosePort")->click();
+        const int index = Box("ComboPort")->findText(QStringLiteral("COM%1").arg(n));
+        if (index < 0) return false;
+        Box("ComboPort")->setCurrentIndex(index);
+        Box("Combt")->setCurrentIndex(Box("Combt")->findText(QStringLiteral("9600")));
+        Button("cmdOpenPort")->click();
+        return w_->oComm->PortOpen() != 0;
+    }
+
+    // Presses a button; true when it sent a request.
+    bool Press(const char* button) {
+        const int sent = Sent();
+        Button(QString::fromLatin1(button))->click();
+        return Sent() == sent + 1;
+    }
+
+    // Waits for one more reply to be logged; false when none came in time.
+    bool WaitReceived(int before, int timeoutMs = ReplyTimeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        while (Received() == before && t.elapsed() < timeoutMs)
+            QTest::qWait(20);
+        return Received() > before;
+    }
+
+    bool PressAndWait(const char* button) {
+        const int received = Received();
+        return Press(button) && WaitReceived(received);
+    }
+
+    // Every received frame in the monitor has a correct trailer: nothing else was ever shown.
+    void VerifyLoggedRepliesAreFrames() {
+        const QStringList lines = w_->MonitorText().split(QStringLiteral("\r\n"));
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i] != QStringLiteral("接收: ")) continue;
+            const auto bytes = tk86::GetByteArrForHexString(lines[i + 1].toStdString(), " ");
+            QVERIFY2(bytes && tk86::CheckCRC(*bytes, static_cast<int>(bytes->size())),
+                     qPrintable(lines[i + 1]));
+        }
+    }
+
+    // The good module on COM1 answers the next request with its value.
+    void VerifyGoodModuleAnswers() {
+        QVERIFY(Use(1));
+        // Bytes the faulty line left in the receive buffer go with the next reception, as on any
+        // line: let them be taken and dropped first.
+        QTest::qWait(600);
+        Edit("fhGPRSaddr")->setText("9");
+        QVERIFY(PressAndWait("Command20"));
+        QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
+        QVERIFY(PressAndWait("Command12"));
+        for (const char* ch : {"CH1", "CH2", "CH3", "CH4"})
+            QVERIFY2(Tenths.match(Edit(ch)->text()).hasMatch(), qPrintable(Edit(ch)->text()));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        tk86::SetMessageHook(
+            [this](const QString& text, tk86::MsgIcon, const QString&) { messages_ << text; });
+        QVERIFY2(good_.Start({"--link", Link(1)}), qPrintable(tk86::SimProcess::ProgramPath()));
+        QVERIFY(StartFaulty({}));
+        // Both links exist when the window lists its ports.
+        qputenv("TK86_PORTS", (Link(1) + ',' + Link(2)).toLocal8Bit());
+        w_ = std::make_unique<frmMain>();
+        w_->AllowMonitor = true;
+        Edit("Slaveaddr")->setText("1");
+        QVERIFY(Box("ComboPort")->findText("COM2") >= 0);
+    }
+
+    void cleanupTestCase() {
+        if (w_) {
+            w_->close();
+            w_.reset();
+        }
+        faulty_.Stop();
+        good_.Stop();
+        tk86::SetMessageHook({});
+    }
+
+    void init() { messages_.clear(); }
+
+    // No reply that can be shown: every field the read blanked stays blank; an exception reply is
+    // still logged as received. Then the good module's next reply decodes.
+    void repliesWithoutValue_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("exception") << "exception" << true;
+        QTest::newRow("badcrc") << "badcrc" << false;
+        QTest::newRow("mute") << "mute" << false;
+    }
+    void repliesWithoutValue() {
+        QFETCH(QString, fault);
+        QFETCH(bool, logged);
+        QVERIFY(StartFaulty({fault}));
+        QVERIFY(Use(2));
+        struct Read {
+            const char* button;
+            QStringList fields;
+        };
+        const Read reads[] = {{"Command20", {"fhGPRSaddr"}}, {"Command12", {"CH1", "CH2", "CH3", "CH4"}}};
+        for (const Read& r : reads) {
+            const int received = Received();
+            QVERIFY(Press(r.button));
+            QCOMPARE(WaitReceived(received, logged ? ReplyTimeoutMs : NoReplyWaitMs), logged);
+            if (logged) QTest::qWait(300); // nothing further may come
+            for (const QString& f : r.fields)
+                QCOMPARE(Edit(f)->text(), QString(" "));
+        }
+        // A list keeps the selection it had.
+        Box("bt")->setCurrentIndex(Box("bt")->findText("2400"));
+        const int received = Received();
+        QVERIFY(Press("Command7"));
+        QCOMPARE(WaitReceived(received, logged ? ReplyTimeoutMs : NoReplyWaitMs), logged);
+        QCOMPARE(Box("bt")->currentText(), QString("2400"));
+        VerifyLoggedRepliesAreFrames();
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('|')));
+        VerifyGoodModuleAnswers();
+    }
+
+    // Random bytes between replies: each read shows the module's value or nothing, never a value
+    // made of noise.
+    void noise() {
+        QVERIFY(StartFaulty({"noise"}));
+        QVERIFY(Use(2));
+        // Noise next to a reply spoils it (dropped, field blank); most replies come through. Under a
+        // heavily loaded machine more of them meet noise, so try a while for a few good ones.
+        int shown = 0, tries = 0;
+        for (; tries < 15 && shown < 2; ++tries) {
+            const int received = Received();
+            QVERIFY(Press("Command20"));
+            WaitReceived(received, NoReplyWaitMs);
+            QTest::qWait(300); // noise right behind the reply would still join it
+            const QString text = Edit("fhGPRSaddr")->text();
+            QVERIFY2(text == "1" || text == " ", qPrintable(text));
+            shown += text == "1";
+        }
+        qInfo("noise: %d of %d reads showed the value", shown, tries);
+        QVERIFY2(shown > 0, qPrintable(w_->MonitorText().right(600)));
+        VerifyLoggedRepliesAreFrames();
+        QVERIFY(messages_.isEmpty());
+        VerifyGoodModuleAnswers();
+    }
+
+    // A pause in the middle of each reply: still one reply, one value, each time.
+    void slowReplies() {
+        QVERIFY(StartFaulty({"slow"}));
+        QVERIFY(Use(2));
+        for (int i = 0; i < 3; ++i) {
+            Edit("fhGPRSaddr")->setText("9");
+            const int received = Received();
+            QVERIFY(Press("Command20"));
+            QVERIFY2(WaitReceived(received), qPrintable(w_->MonitorText().right(300)));
+            QTest::qWait(500);
+            QCOMPARE(Received(), received + 1);
+            QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
+        }
+        QVERIFY(PressAndWait("Command12"));
+        for (const char* ch : {"CH1", "CH2", "CH3", "CH4"})
+            QVERIFY2(Tenths.match(Edit(ch)->text()).hasMatch(), qPrintable(Edit(ch)->text()));
+        VerifyLoggedRepliesAreFrames();
+        QVERIFY(messages_.isEmpty());
+    }
+
+    // A mebibyte of noise instead of the first reply: the window keeps handling events, memory stays
+    // bounded, and the next request gets its value from the same module.
+    void flood() {
+        QVERIFY(StartFaulty({"flood"}));
+        QVERIFY(Use(2));
+        const long rssBefore = RssKiB();
+        QVERIFY(Press("Command20"));
+        QElapsedTimer t, gap;
+        t.start();
+        gap.start();
+        qint64 longestGap = 0;
+        // The flood is over when the line has been quiet long enough for the reply timer to run.
+        while (t.elapsed() < 20000) {
+            QTest::qWait(20);
+            longestGap = std::max(longestGap, gap.restart());
+            if (w_->oComm->DataLen() == 0 && t.elapsed() > 2000 && !w_->Timer1->Enabled()) break;
+        }
+        const long rssAfter = RssKiB();
+        qInfo("flood: %lld ms, longest pause of the event loop %lld ms, VmRSS %ld -> %ld KiB", t.elapsed(),
+              longestGap, rssBefore, rssAfter);
+        QVERIFY(longestGap < 500);
+        QVERIFY(rssAfter - rssBefore < 32 * 1024);
+        QCOMPARE(Edit("fhGPRSaddr")->text(), QString(" "));
+        QTest::qWait(500);
+        Edit("fhGPRSaddr")->setText("9");
+        QVERIFY(PressAndWait("Command20"));
+        QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
+        VerifyLoggedRepliesAreFrames();
+        QVERIFY(messages_.isEmpty());
+    }
+
+    // The device end closes after the first reply: the tool idles, a send says it failed, and the port
+    // works again once the device is back.
+    void vanish() {
+        QVERIFY(StartFaulty({"vanish"}));
+        QVERIFY(Use(2));
+        QVERIFY2(PressAndWait("Command20"), qPrintable(messages_.join('|') + w_->MonitorText()));
+        QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
+        QTest::qWait(800); // the device end goes
+
+        const long cpu = CpuMs();
+        QElapsedTimer t;
+        t.start();
+        QTest::qWait(5000);
+        const long used = CpuMs() - cpu;
+        qInfo("vanished device: %ld ms of CPU in %lld ms", used, t.elapsed());
+        QVERIFY2(used * 100 < 5 * t.elapsed(), qPrintable(QString::number(used)));
+
+        const int sent = Sent();
+        Button("Command20")->click();
+        QCOMPARE(messages_, QStringList{QStringLiteral("发送失败!")});
+        QCOMPARE(Sent(), sent);
+        messages_.clear();
+
+        // The device comes back at the same path.
+        QVERIFY(StartFaulty({}));
+        Button("cmdClosePort")->click();
+        QCOMPARE(w_->oComm->PortOpen(), std::int16_t(0));
+        Button("cmdOpenPort")->click();
+        QVERIFY(w_->oComm->PortOpen() != 0);
+        Edit("fhGPRSaddr")->setText("9");
+        QVERIFY(PressAndWait("Command20"));
+        QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
+        QVERIFY(messages_.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestE2EFaults)
+#include "test_e2e_faults.moc"
