@@ -37,11 +37,12 @@ inline constexpr std::array<FaultInfo, 7> FaultTable = {{
 
 inline constexpr std::size_t FloodBytes = 1u << 20;
 inline constexpr int SlowPauseMs = 250;
-// Noise bursts: a few bytes at a random moment of a quiet line.
+// Noise bursts: a few bytes at a random moment of a quiet line, seconds apart, so that a tool which
+// drops the replies they spoil still gets most replies through.
 inline constexpr int NoiseMinBytes = 1;
 inline constexpr int NoiseMaxBytes = 8;
-inline constexpr int NoiseMinGapMs = 300;
-inline constexpr int NoiseMaxGapMs = 1000;
+inline constexpr int NoiseMinGapMs = 1000;
+inline constexpr int NoiseMaxGapMs = 2500;
 
 std::optional<Fault> FaultByName(std::string_view name);
 

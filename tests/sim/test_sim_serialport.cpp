@@ -169,7 +169,7 @@ private slots:
         Port p;
         QVERIFY(p.Open(sim.DevicePath(), 9600));
         p.clock.start();
-        const QList<Arrival> got = p.Collect(1, 3000);
+        const QList<Arrival> got = p.Collect(1, 4000);
         QVERIFY(!got.isEmpty());
     }
 
@@ -223,14 +223,14 @@ private slots:
         QVERIFY(p.Open(link, 9600));
         p.Send("01 03 00 28 00 01");
         QCOMPARE(Port::Joined(p.Collect(7)).size(), 7);
-        // The device goes away, its name with it, while the process stays until told to stop.
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(sim.DevicePath()), 3000);
+        // The device goes away, its link with it, while the process stays until told to stop. (The
+        // device's own name is not checked: the system may hand it to another new terminal at once.)
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(link).isSymLink(), 3000);
         p.Send("01 03 00 28 00 01");
         QVERIFY(p.Collect(1, 300).isEmpty());
         QVERIFY(sim.Running());
         p.port.close();
-        QVERIFY(!p.Open(sim.DevicePath(), 9600));
+        QVERIFY(!p.Open(link, 9600));
         sim.Stop();
         QCOMPARE(sim.ExitCode(), 0);
     }
