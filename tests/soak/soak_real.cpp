@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "procstats.h"
+
 #include <QtTest>
 #include <memory>
 #include <random>
@@ -24,19 +26,6 @@ namespace {
 
 const QRegularExpression Tenths(QStringLiteral("^-?\\d+(\\.\\d)?$"));
 const QStringList FaultCycle = {"", "noise", "slow", "badcrc", "exception", "noise,slow"};
-
-long RssKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const auto m =
-        QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+)")).match(QString::fromLatin1(f.readAll()));
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
-
-int OpenFds() {
-    return int(
-        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
 
 QString Offset(int tenths) {
     const int a = std::abs(tenths);
@@ -208,16 +197,16 @@ private slots:
             for (Lane* l : {&a_, &b_})
                 if (l->w->MonitorText().size() > 200000) l->Click("Command23");
             if (round == 10) {
-                fds = OpenFds();
-                rss = RssKiB();
+                fds = soak::OpenFds();
+                rss = soak::RssKiB();
             }
         }
         // Back to the state of the checkpoint: COM2 on a module with no fault, both ports open.
         QVERIFY(StartFaulty({}));
         QVERIFY(b_.Open(2));
         QTest::qWait(300);
-        const int fdsEnd = OpenFds();
-        const long rssEnd = RssKiB();
+        const int fdsEnd = soak::OpenFds();
+        const long rssEnd = soak::RssKiB();
         qInfo(
             "real soak: %d round trips in %lld ms; COM1 %d shown %d blank; COM2 %d shown %d blank; false %d; "
             "open files %d -> %d; VmRSS %ld -> %ld KiB",

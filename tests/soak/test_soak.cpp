@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include "procstats.h"
+
 #include <QtTest>
 #include <malloc.h>
 #include <optional>
@@ -33,14 +35,6 @@ constexpr int CycleMs = 1400;
 // Bytes in use on the heap: what the program holds, whatever the allocator keeps back from the system.
 long HeapKiB() {
     return static_cast<long>(mallinfo2().uordblks / 1024);
-}
-
-long RssKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const auto m =
-        QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+)")).match(QString::fromLatin1(f.readAll()));
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
 }
 
 void AppendCrc(tk86::ByteArray& b) {
@@ -231,12 +225,12 @@ private slots:
                 fx.lib.ClearWritten(Port);
             }
             if (cycle == cycles / 10) {
-                rssEarly = RssKiB();
+                rssEarly = soak::RssKiB();
                 heapEarly = HeapKiB();
             }
             if (falseValues + lostValues > 20) break; // enough to tell what went wrong
         }
-        const long rssEnd = RssKiB(), heapEnd = HeapKiB();
+        const long rssEnd = soak::RssKiB(), heapEnd = HeapKiB();
         QString mix;
         for (int f = 0; f < static_cast<int>(Fault::count); ++f)
             mix += QStringLiteral(" %1=%2").arg(FaultNames[f]).arg(faults[static_cast<std::size_t>(f)]);
