@@ -23,8 +23,7 @@ std::optional<std::int32_t> PortNumberOf(const QString& entry) {
 QString PortEntryTooltip(std::int32_t port) {
     const PortMap& map = PortMap::Instance();
     const QString path = map.Path(port);
-    if (path.isEmpty())
-        return PortEntryText(port);
+    if (path.isEmpty()) return PortEntryText(port);
     const QString description = map.Description(port);
     return description.isEmpty() ? path : path + QLatin1Char('\n') + description;
 }

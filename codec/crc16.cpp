@@ -17,8 +17,7 @@ void GetCRC(const ByteArray& Data, int Nums, std::uint8_t& crcL, std::uint8_t& c
 }
 
 bool CheckCRC(const ByteArray& Data, int Nums) {
-    if (Nums < 3 || static_cast<std::size_t>(Nums) > Data.size())
-        return false;
+    if (Nums < 3 || static_cast<std::size_t>(Nums) > Data.size()) return false;
     std::uint8_t lo = 0, hi = 0;
     GetCRC(Data, Nums - 2, lo, hi);
     return lo == Data[static_cast<std::size_t>(Nums - 2)] && hi == Data[static_cast<std::size_t>(Nums - 1)];

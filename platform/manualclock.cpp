@@ -12,27 +12,22 @@ class ManualTimer final : public Timer {
 public:
     ManualTimer(ManualClock* clock, QObject* parent) : Timer(parent), clock_(clock) {}
     ~ManualTimer() override {
-        if (clock_)
-            clock_->Forget(this);
+        if (clock_) clock_->Forget(this);
     }
     bool Enabled() const override { return enabled_; }
     void SetEnabled(bool on) override {
-        if (on == enabled_)
-            return;
+        if (on == enabled_) return;
         enabled_ = on;
-        if (on)
-            Rearm();
+        if (on) Rearm();
     }
     int Interval() const override { return interval_; }
     void SetInterval(int ms) override {
         interval_ = ms;
-        if (enabled_)
-            Rearm();
+        if (enabled_) Rearm();
     }
 
     void Rearm() {
-        if (clock_)
-            clock_->Arm(this);
+        if (clock_) clock_->Arm(this);
     }
     bool Due(std::uint64_t limit) const { return enabled_ && interval_ > 0 && due_ <= limit; }
 
@@ -61,14 +56,14 @@ void ManualClock::Arm(ManualTimer* t) {
     t->seq_ = ++seq_;
 }
 
-void ManualClock::Forget(ManualTimer* t) { std::erase(timers_, t); }
+void ManualClock::Forget(ManualTimer* t) {
+    std::erase(timers_, t);
+}
 
 void ManualClock::ProcessEvents() {
     ++yields_;
-    if (yieldHook_)
-        yieldHook_();
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    if (yieldHook_) yieldHook_();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
 void ManualClock::At(std::uint64_t delayMs, std::function<void()> fn) {
@@ -121,8 +116,7 @@ void ManualClock::Advance(std::uint64_t ms) {
 
 bool ManualClock::AdvanceUntil(const std::function<bool()>& pred, std::uint64_t maxMs) {
     for (std::uint64_t i = 0; i < maxMs; ++i) {
-        if (pred())
-            return true;
+        if (pred()) return true;
         Advance(1);
     }
     return pred();

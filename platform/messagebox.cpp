@@ -12,7 +12,9 @@ MessageHook& hook() {
 }
 } // namespace
 
-void SetMessageHook(MessageHook h) { hook() = std::move(h); }
+void SetMessageHook(MessageHook h) {
+    hook() = std::move(h);
+}
 
 void ShowMessage(const QString& text, MsgIcon icon, const QString& title, QWidget* parent) {
     const QString caption = title.isEmpty() ? QCoreApplication::applicationName() : title;
@@ -20,8 +22,8 @@ void ShowMessage(const QString& text, MsgIcon icon, const QString& title, QWidge
         hook()(text, icon, caption);
         return;
     }
-    QMessageBox box(icon == MsgIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, caption, text,
-                    QMessageBox::Ok, parent);
+    QMessageBox box(icon == MsgIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, caption,
+                    text, QMessageBox::Ok, parent);
     box.exec();
 }
 

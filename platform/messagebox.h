@@ -10,7 +10,8 @@ namespace tk86 {
 enum class MsgIcon { None, Information };
 
 // The title defaults to the application's name, as a plain message box has.
-void ShowMessage(const QString& text, MsgIcon icon, const QString& title = QString(), QWidget* parent = nullptr);
+void ShowMessage(const QString& text, MsgIcon icon, const QString& title = QString(),
+                 QWidget* parent = nullptr);
 
 using MessageHook = std::function<void(const QString& text, MsgIcon icon, const QString& title)>;
 // An empty hook goes back to real, modal boxes.

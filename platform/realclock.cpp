@@ -20,8 +20,7 @@ public:
     }
     bool Enabled() const override { return wantOn_; }
     void SetEnabled(bool on) override {
-        if (on == wantOn_)
-            return;
+        if (on == wantOn_) return;
         wantOn_ = on;
         if (on && interval_ > 0)
             timer_.start(interval_);
@@ -52,8 +51,7 @@ public:
         return static_cast<std::uint32_t>(ms.count());
     }
     void ProcessEvents() override {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
     }
 };
 
@@ -62,10 +60,20 @@ Clock* current = &realClock;
 
 } // namespace
 
-Clock& CurrentClock() { return *current; }
-void SetClock(Clock* clock) { current = clock ? clock : &realClock; }
-Timer* CreateTimer(QObject* parent) { return current->NewTimer(parent); }
-std::uint32_t GetTickCount() { return current->TickCount(); }
-void DoEvents() { current->ProcessEvents(); }
+Clock& CurrentClock() {
+    return *current;
+}
+void SetClock(Clock* clock) {
+    current = clock ? clock : &realClock;
+}
+Timer* CreateTimer(QObject* parent) {
+    return current->NewTimer(parent);
+}
+std::uint32_t GetTickCount() {
+    return current->TickCount();
+}
+void DoEvents() {
+    current->ProcessEvents();
+}
 
 } // namespace tk86

@@ -7,10 +7,13 @@
 namespace tk86 {
 
 namespace {
-QString keyPath(const QString& section, const QString& key) { return section + QLatin1Char('/') + key; }
+QString keyPath(const QString& section, const QString& key) {
+    return section + QLatin1Char('/') + key;
+}
 } // namespace
 
-QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultText) {
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultText) {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, appName, appName);
     const QVariant v = store.value(keyPath(section, key));
     // A value edited into something that is not text (a list, say) counts as absent.

@@ -5,7 +5,8 @@
 
 namespace tk86 {
 
-QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultText);
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultText);
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& text);
 
 // The executable's file name without its extension.

@@ -12,7 +12,9 @@ ShellHook& hook() {
 }
 } // namespace
 
-void SetShellHook(ShellHook h) { hook() = std::move(h); }
+void SetShellHook(ShellHook h) {
+    hook() = std::move(h);
+}
 
 void ShellOpenFile(const QString& file, const QString& directory, [[maybe_unused]] int showMode) {
     if (hook()) {

@@ -2,13 +2,13 @@
 // Shared set-up of the window tests: virtual time, a fake serial layer, a private settings store
 // and captured message boxes.
 #include "app/frmMain.h"
+#include "app/frmMain_ui.h"
 #include "platform/manualclock.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
 #include "serial/fakesio.h"
-#include "app/frmMain_ui.h"
 
 #include <QComboBox>
 #include <QSettings>

@@ -9,7 +9,9 @@ using tk86::ByteArray;
 Q_DECLARE_METATYPE(ByteArray)
 
 namespace {
-ByteArray hex(const char* text) { return *tk86::GetByteArrForHexString(text, " "); }
+ByteArray hex(const char* text) {
+    return *tk86::GetByteArrForHexString(text, " ");
+}
 } // namespace
 
 class TestCodec : public QObject {
@@ -22,7 +24,8 @@ private slots:
         QTest::newRow("read CH1") << hex("01 03 00 28 00 01") << 0x04 << 0x02;
         QTest::newRow("read 10 from 0") << hex("01 03 00 00 00 0A") << 0xC5 << 0xCD;
         QTest::newRow("probe") << hex("00 03 00 00 00 05") << 0x84 << 0x18;
-        QTest::newRow("check value") << ByteArray{'1', '2', '3', '4', '5', '6', '7', '8', '9'} << 0x37 << 0x4B;
+        QTest::newRow("check value") << ByteArray{'1', '2', '3', '4', '5', '6', '7', '8', '9'} << 0x37
+                                     << 0x4B;
         QTest::newRow("nothing") << ByteArray{} << 0xFF << 0xFF;
     }
     void crcTrailer() {
@@ -88,10 +91,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<ByteArray>("bytes");
-        QTest::newRow("lower case, outer spaces") << " 01 03 00 1f 00 01 " << true << ByteArray{1, 3, 0, 31, 0, 1};
+        QTest::newRow("lower case, outer spaces")
+            << " 01 03 00 1f 00 01 " << true << ByteArray{1, 3, 0, 31, 0, 1};
         QTest::newRow("one digit") << "5" << true << ByteArray{5};
         QTest::newRow("leading zeros") << "00FF" << true << ByteArray{255};
-        QTest::newRow("template case") << "01 10 00 dc 00 04 08" << true << ByteArray{1, 0x10, 0, 0xDC, 0, 4, 8};
+        QTest::newRow("template case")
+            << "01 10 00 dc 00 04 08" << true << ByteArray{1, 0x10, 0, 0xDC, 0, 4, 8};
         QTest::newRow("two spaces inside") << "01  03" << false << ByteArray{};
         QTest::newRow("above a byte") << "1FF" << false << ByteArray{};
         QTest::newRow("not hex") << "0G" << false << ByteArray{};
@@ -106,8 +111,7 @@ private slots:
         QFETCH(ByteArray, bytes);
         const auto got = tk86::GetByteArrForHexString(text.toStdString(), " ");
         QCOMPARE(got.has_value(), ok);
-        if (ok)
-            QCOMPARE(*got, bytes);
+        if (ok) QCOMPARE(*got, bytes);
     }
 
     void parseOtherDelimiter() {
@@ -118,10 +122,14 @@ private slots:
     void completeFrame_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("wire");
-        QTest::newRow("probe") << "00 03 00 00 00 05" << "00 03 00 00 00 05 84 18";
-        QTest::newRow("read all temperatures") << "01 03 00 28 00 04" << "01 03 00 28 00 04 C4 01";
-        QTest::newRow("offset -0.5") << "01 06 01 F4 FF FB" << "01 06 01 F4 FF FB C9 B7";
-        QTest::newRow("baud index 5") << "01 06 00 1f 00 05" << "01 06 00 1F 00 05 78 0F";
+        QTest::newRow("probe") << "00 03 00 00 00 05"
+                               << "00 03 00 00 00 05 84 18";
+        QTest::newRow("read all temperatures") << "01 03 00 28 00 04"
+                                               << "01 03 00 28 00 04 C4 01";
+        QTest::newRow("offset -0.5") << "01 06 01 F4 FF FB"
+                                     << "01 06 01 F4 FF FB C9 B7";
+        QTest::newRow("baud index 5") << "01 06 00 1f 00 05"
+                                      << "01 06 00 1F 00 05 78 0F";
         QTest::newRow("four types") << "01 10 00 dc 00 04 08 00 00 00 01 00 10 00 17"
                                     << "01 10 00 DC 00 04 08 00 00 00 01 00 10 00 17 18 DF";
     }
@@ -141,7 +149,8 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QList<int>>("values");
         QTest::newRow("scan rates") << "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200" << true
-                                    << QList<int>{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200};
+                                    << QList<int>{300,   600,   1200,  2400,  4800,  9600,
+                                                  19200, 38400, 56000, 57600, 115200};
         QTest::newRow("one") << "9600" << true << QList<int>{9600};
         QTest::newRow("negative") << "-5,7" << true << QList<int>{-5, 7};
         QTest::newRow("empty piece") << "1,,2" << false << QList<int>{};
@@ -156,8 +165,7 @@ private slots:
         QFETCH(QList<int>, values);
         const auto got = tk86::initArr_Long(text.toStdString());
         QCOMPARE(got.has_value(), ok);
-        if (ok)
-            QCOMPARE(QList<int>(got->begin(), got->end()), values);
+        if (ok) QCOMPARE(QList<int>(got->begin(), got->end()), values);
     }
 };
 

@@ -33,8 +33,7 @@ private slots:
         QFETCH(int, rate);
         QFETCH(int, code);
         QCOMPARE(G::BaudToCode(rate), code);
-        if (code >= 0)
-            QCOMPARE(G::CodeToBaud(code), rate);
+        if (code >= 0) QCOMPARE(G::CodeToBaud(code), rate);
     }
 
     void modeWords() {

@@ -8,6 +8,7 @@
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
 
+#include "procstats.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include "procstats.h"
 
 #include <QtTest>
 #include <memory>

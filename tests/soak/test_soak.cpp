@@ -8,11 +8,11 @@
 #include "appfixture.h"
 #include "codec/crc16.h"
 
+#include "procstats.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include "procstats.h"
 
 #include <QtTest>
 #include <malloc.h>
