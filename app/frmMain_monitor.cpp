@@ -6,7 +6,6 @@
 #include "ui_frmMain.h"
 
 #include <QEvent>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,8 +30,7 @@ void frmMain::AddMonitorLine(const QString& text) {
     QTextCursor end(ui->txtMonitor->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text + QStringLiteral("\r\n"));
-    ui->txtMonitor->setTextCursor(end);
-    ui->txtMonitor->ensureCursorVisible();
+    ui->txtMonitor->setTextCursor(end); // also scrolls the caret into view
 }
 
 QString frmMain::MonitorText() const {

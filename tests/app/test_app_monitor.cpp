@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QtTest>
 
@@ -97,6 +99,50 @@ private slots:
         QVERIFY(Caret() <= 1);
         QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
         QCOMPARE(w->MonitorText(), QStringLiteral(" "));
+    }
+
+    // After "CLR" the box holds one block and looks and behaves as before.
+    void clearKeepsTheBox() {
+        for (int i = 0; i < 500; ++i)
+            w->AddMonitorLine(QStringLiteral("接收: \r\n01 03 02 00 FA 38 07"));
+        QTextDocument* before = Monitor()->document();
+        const QFont font = before->defaultFont();
+        const QTextOption::WrapMode wrap = before->defaultTextOption().wrapMode();
+        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QTextDocument* now = Monitor()->document();
+        QCOMPARE(now->blockCount(), 1);
+        QCOMPARE(now->defaultFont(), font);
+        QCOMPARE(now->defaultTextOption().wrapMode(), wrap);
+        QVERIFY(!now->isUndoRedoEnabled());
+        QCOMPARE(Monitor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(now->defaultFont().pointSizeF(), 9.0);
+        QCOMPARE(w->MonitorText(), QStringLiteral(" "));
+        w->AddMonitorLine(QStringLiteral("next"));
+        QCOMPARE(w->MonitorText(), QStringLiteral(" next\r\n"));
+        QCOMPARE(Caret(), End());
+        QTest::keyClicks(Monitor(), QStringLiteral("typed"));
+        QCOMPARE(w->MonitorText(), QStringLiteral(" next\r\ntyped"));
+    }
+
+    // After "CLR" the scroll bar follows the new log alone, and appending still scrolls to the end.
+    void clearResetsScrolling() {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (int i = 0; i < 200; ++i)
+            w->AddMonitorLine(QStringLiteral("发送: \r\n01 03 00 28 00 01 04 02"));
+        QCoreApplication::processEvents();
+        QScrollBar* bar = Monitor()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 300);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->maximum(), 0);
+        for (int i = 0; i < 20; ++i)
+            w->AddMonitorLine(QStringLiteral("发送: \r\n01 03 00 28 00 01 04 02"));
+        QCoreApplication::processEvents();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(Monitor()->cursorRect().bottom() <= Monitor()->viewport()->height());
     }
 
     void userTypingKept() {
