@@ -21,7 +21,7 @@ namespace {
 constexpr double WindowPointSize = 14.25;
 
 // Controls whose font differs from the window's 宋体 14.25 pt.
-constexpr std::array<tk86::FontSpec, 33> MainFonts = {{
+constexpr std::array<tk86::FontSetting, 33> MainFonts = {{
     {"Label5", 27.75, true},    {"Frame1", 9, false},        {"ComboPort", 9, false},
     {"Combt", 10.5, false},     {"StopBit", 10.5, false},    {"Parity", 10.5, false},
     {"cmdClosePort", 9, false}, {"cmdOpenPort", 9, false},   {"Frame15", 10.5, false},

@@ -27,7 +27,7 @@ QFont SongFont(double pointSize, bool bold) {
     return font;
 }
 
-void ApplyFonts(QWidget* form, double formPointSize, std::span<const FontSpec> table) {
+void ApplyFonts(QWidget* form, double formPointSize, std::span<const FontSetting> table) {
     const QFont formFont = SongFont(formPointSize);
     form->setFont(formFont);
     for (QWidget* child : form->findChildren<QWidget*>()) {
@@ -35,9 +35,9 @@ void ApplyFonts(QWidget* form, double formPointSize, std::span<const FontSpec> t
         const bool isControl = holder == form || qobject_cast<QGroupBox*>(holder) != nullptr;
         if (isControl && !child->objectName().isEmpty()) child->setFont(formFont);
     }
-    for (const FontSpec& spec : table) {
-        if (auto* control = form->findChild<QWidget*>(QString::fromUtf8(spec.name)))
-            control->setFont(SongFont(spec.pointSize, spec.bold));
+    for (const FontSetting& setting : table) {
+        if (auto* control = form->findChild<QWidget*>(QString::fromUtf8(setting.name)))
+            control->setFont(SongFont(setting.pointSize, setting.bold));
     }
 }
 

@@ -13,7 +13,7 @@ void InstallFontSubstitutes();
 
 QFont SongFont(double pointSize, bool bold = false);
 
-struct FontSpec {
+struct FontSetting {
     const char* name; // objectName of the control
     double pointSize;
     bool bold;
@@ -21,6 +21,6 @@ struct FontSpec {
 
 // Gives the form and every control on it (directly or inside a frame) 宋体 at formPointSize, then
 // the fonts the table names. Controls in a frame do not take the frame's font.
-void ApplyFonts(QWidget* form, double formPointSize, std::span<const FontSpec> table);
+void ApplyFonts(QWidget* form, double formPointSize, std::span<const FontSetting> table);
 
 } // namespace tk86

@@ -19,7 +19,7 @@ std::optional<int> WholeNumber(std::string_view text) {
 // Each option's handler stores its value or returns an error text.
 using Handler = std::function<std::string(const std::string& value, Options& o)>;
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     bool takesValue;
     Handler apply;
@@ -77,7 +77,7 @@ std::string SetFault(const std::string& v, Options& o) {
     return {};
 }
 
-const OptionSpec Specs[] = {
+const OptionRule Rules[] = {
     {"--address", true, SetAddress},
     {"--baud", true, SetBaud},
     {"--stop", true, SetStop},
@@ -108,12 +108,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : Specs)
-            if (s.name == name) spec = &s;
-        if (!spec) return fail("unknown option '" + arg + "'");
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& s : Rules)
+            if (s.name == name) rule = &s;
+        if (!rule) return fail("unknown option '" + arg + "'");
         std::string value;
-        if (spec->takesValue) {
+        if (rule->takesValue) {
             if (eq != std::string::npos)
                 value = arg.substr(eq + 1);
             else if (i + 1 < args.size())
@@ -123,7 +123,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (eq != std::string::npos) {
             return fail(name + " takes no value");
         }
-        if (std::string err = spec->apply(value, r.options); !err.empty()) return fail(err);
+        if (std::string err = rule->apply(value, r.options); !err.empty()) return fail(err);
     }
     return r;
 }
