@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 namespace Ui {
 class frmMain;
@@ -71,10 +72,9 @@ private:
     void ConnectAutoSearch();
     void ReleaseAutoSearch();
     // The command buttons and the replies (frmMain_commands.cpp).
-    void ReadButton_Click(const tk86::CommandRow& row);
-    void WriteButton_Click(const tk86::CommandRow& row);
-    // False (and the request text) when the press may send; else the user is told why.
-    bool BuildOrRefuse(const tk86::CommandRow& row, QString& text);
+    void CommandButton_Click(const tk86::CommandRow& row);
+    // The request text when the press may send; else the user is told why and gets nothing.
+    std::optional<QString> BuildOrRefuse(const tk86::CommandRow& row);
     void oComm_OnComm();
     void Timer1_Timer();
     void ProcessReply();

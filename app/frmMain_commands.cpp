@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 
 namespace {
 
@@ -49,34 +50,31 @@ void frmMain::ConnectCommands() {
         auto* button = findChild<QPushButton*>(Name(row.name));
         if (!button) continue;
         const tk86::CommandRow* r = &row; // rows live for the whole program
-        if (row.kind == tk86::CommandKind::Read)
-            connect(button, &QPushButton::clicked, this, [this, r] { ReadButton_Click(*r); });
-        else
-            connect(button, &QPushButton::clicked, this, [this, r] { WriteButton_Click(*r); });
+        connect(button, &QPushButton::clicked, this, [this, r] { CommandButton_Click(*r); });
     }
     connect(oComm, &tk86::cComm::OnComm, this, &frmMain::oComm_OnComm);
     connect(Timer1, &tk86::Timer::Tick, this, &frmMain::Timer1_Timer);
 }
 
 // Builds the row's request; when it cannot be sent the user is told why and nothing else happens.
-bool frmMain::BuildOrRefuse(const tk86::CommandRow& row, QString& text) {
+std::optional<QString> frmMain::BuildOrRefuse(const tk86::CommandRow& row) {
     const tk86::RequestResult result = tk86::BuildRequest(row, WindowInputs(this));
     if (result.ok()) {
-        text = QString::fromStdString(result.text);
         RequestStation = result.station;
-        return false;
+        return QString::fromStdString(result.text);
     }
-    const QString message = QString::fromStdString(tk86::RefusalMessage(result));
-    if (result.refusal == tk86::Refusal::NeedSelection)
-        tk86::ShowMessage(message, tk86::MsgIcon::None, QString(), this);
-    else
-        tk86::ShowMessage(message, tk86::MsgIcon::Information, QString(), this);
-    return true;
+    // The missing-selection box has no icon; the refusals of typed values are information.
+    const auto icon =
+        result.refusal == tk86::Refusal::NeedSelection ? tk86::MsgIcon::None : tk86::MsgIcon::Information;
+    tk86::ShowMessage(QString::fromStdString(tk86::RefusalMessage(result)), icon, QString(), this);
+    return std::nullopt;
 }
 
-void frmMain::ReadButton_Click(const tk86::CommandRow& row) {
-    QString text;
-    if (BuildOrRefuse(row, text)) return;
+// Every button of the table: blank what the reply will fill (write rows blank nothing), record the
+// reply awaited, send.
+void frmMain::CommandButton_Click(const tk86::CommandRow& row) {
+    const auto text = BuildOrRefuse(row);
+    if (!text) return;
     for (std::string_view control : row.blanks) {
         if (row.blankHow == tk86::BlankHow::Text)
             ApplyUpdate({std::string(control), tk86::UpdateKind::SetText, " ", -1});
@@ -84,14 +82,7 @@ void frmMain::ReadButton_Click(const tk86::CommandRow& row) {
             ApplyUpdate({std::string(control), tk86::UpdateKind::SelectIndex, {}, -1});
     }
     PendingCmd = row.pendingCmd;
-    SendCommand(text);
-}
-
-void frmMain::WriteButton_Click(const tk86::CommandRow& row) {
-    QString text;
-    if (BuildOrRefuse(row, text)) return;
-    PendingCmd = row.pendingCmd;
-    SendCommand(text);
+    SendCommand(*text);
 }
 
 void frmMain::SendCommand(const QString& text) {

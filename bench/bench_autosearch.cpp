@@ -3,6 +3,7 @@
 #include "bench/benchutil.h"
 #include "codec/hexframe.h"
 #include "detect/cAutoComm.h"
+#include "device/registers.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     tk86::cComm comm(tk86::SystemSerialLib());
     comm.InitObject(tk86::CreateTimer(&app));
     tk86::Timer* replyTimer = tk86::CreateTimer(&app);
-    const auto probe = tk86::CompleteFrame("00 03 00 00 00 05");
+    const auto probe = tk86::CompleteFrame(tk86::ProbeRequestText);
     if (!probe) bench::Broken(QStringLiteral("no probe"));
 
     const int runs = quick ? 1 : 3;

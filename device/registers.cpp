@@ -8,20 +8,18 @@ void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData) {
     if (intype < SensorTypes.size()) outData = SensorTypes[intype].code;
 }
 
+std::optional<std::uint8_t> SensorListIndex(std::uint16_t code) {
+    for (std::size_t i = 0; i < SensorTypes.size(); ++i)
+        if (SensorTypes[i].code == code) return static_cast<std::uint8_t>(i);
+    return std::nullopt;
+}
+
 void type_to_ListIndex(std::uint8_t intype, std::uint8_t& outData) {
-    for (std::size_t i = 0; i < SensorTypes.size(); ++i) {
-        if (SensorTypes[i].code == intype) {
-            outData = static_cast<std::uint8_t>(i);
-            return;
-        }
-    }
+    if (const auto pos = SensorListIndex(intype)) outData = *pos;
 }
 
 bool IsSensorCode(std::uint16_t code) {
-    if (code > 0xFF) return false;
-    std::uint8_t pos = 0xFF;
-    type_to_ListIndex(static_cast<std::uint8_t>(code), pos);
-    return pos != 0xFF;
+    return SensorListIndex(code).has_value();
 }
 
 void byte_to_Integer(std::int16_t& Nums, std::uint8_t high, std::uint8_t low) {

@@ -2,6 +2,7 @@
 // The TK86 module's register map, frame layouts and value encodings. Shared by the tool and tk86-sim.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,8 @@ inline constexpr std::array<SensorType, 10> SensorTypes = {{{0x00, "PT100"},
 void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData);
 // Code -> list position; a code that names no sensor leaves outData unchanged.
 void type_to_ListIndex(std::uint8_t intype, std::uint8_t& outData);
+// Code -> list position, or nothing for a code that names no sensor.
+std::optional<std::uint8_t> SensorListIndex(std::uint16_t code);
 bool IsSensorCode(std::uint16_t code);
 
 // High and low byte read as a 16-bit two's-complement number.

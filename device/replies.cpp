@@ -113,11 +113,9 @@ std::optional<FieldUpdate> RunStep(const StepRow& s, const ByteArray& reply) {
         if (low >= s.listSize) return std::nullopt;
         return Select(s.control, low);
     case Step::SensorType: {
-        constexpr std::uint8_t unknown = 0xFF;
-        std::uint8_t pos = unknown;
-        type_to_ListIndex(low, pos);
-        if (pos == unknown) return std::nullopt;
-        return Select(s.control, pos);
+        const auto pos = SensorListIndex(low);
+        if (!pos) return std::nullopt;
+        return Select(s.control, *pos);
     }
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "device/requests.h"
 
+#include "codec/hexframe.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -65,13 +67,11 @@ std::optional<int> ParseWholeInRange(std::string_view text, int lo, int hi) {
 }
 
 std::string HexByte(std::uint8_t value) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    return {digits[value >> 4], digits[value & 0x0F]};
+    return GetHEXString({value});
 }
 
 std::string HexWord(std::uint16_t value) {
-    return HexByte(static_cast<std::uint8_t>(value >> 8)) + " " +
-           HexByte(static_cast<std::uint8_t>(value & 0xFF));
+    return GetHEXString({static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)});
 }
 
 std::optional<std::uint8_t> ParseStation(std::string_view text) {
@@ -91,9 +91,8 @@ std::optional<std::int16_t> ParseOffset(std::string_view text) {
 }
 
 std::optional<std::uint8_t> ParseAddressValue(std::string_view text) {
-    const auto v = ParseWholeInRange(text, 0, 255);
-    if (!v) return std::nullopt;
-    return static_cast<std::uint8_t>(*v);
+    // A station address, like the one each request is sent to.
+    return ParseStation(text);
 }
 
 std::string RefusalMessage(const RequestResult& result) {

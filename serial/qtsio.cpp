@@ -109,7 +109,6 @@ QString OpenFailureHint(int qtError, const QString& path) {
 
 struct QtSerialLib::Handle {
     std::unique_ptr<QSerialPort> sp;
-    QString path;
     bool pty = false;
     bool lost = false;
     QByteArray left; // what had arrived when the device went, still to be read
@@ -169,7 +168,6 @@ int QtSerialLib::sio_open(int port) {
         return -1;
     }
     auto h = std::make_unique<Handle>();
-    h->path = path;
     h->pty = IsPtyDevice(*sp, path);
     QObject::connect(sp.get(), &QSerialPort::errorOccurred, [this, port](QSerialPort::SerialPortError e) {
         if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError) Lose(port);

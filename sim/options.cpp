@@ -1,5 +1,7 @@
 #include "sim/options.h"
 
+#include "device/registers.h"
+
 #include <charconv>
 #include <functional>
 #include <optional>
@@ -32,12 +34,17 @@ std::string SetAddress(const std::string& v, Options& o) {
     return {};
 }
 
+// The module's rates, "300 600 ... 115200", from its baud table.
+std::string BaudRateList() {
+    std::string list;
+    for (std::string_view name : BaudIndexNames)
+        list += (list.empty() ? "" : " ") + std::string(name);
+    return list;
+}
+
 std::string SetBaud(const std::string& v, Options& o) {
     const auto index = BaudIndexOf(std::string_view(v));
-    if (!index)
-        return "--baud wants one of 300 600 1200 2400 4800 9600 19200 38400 43000 56000 57600 115200, "
-               "not '" +
-               v + "'";
+    if (!index) return "--baud wants one of " + BaudRateList() + ", not '" + v + "'";
     o.line.baudIndex = *index;
     return {};
 }

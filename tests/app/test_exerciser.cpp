@@ -20,7 +20,17 @@ const QStringList Texts = {"",     " ",    "1",    "0",      "255",   "256", "-1
                            "abc",  "1e3",  "0x10", "1,5",    "-0",    "３",  "3276.7", "-3276.8",
                            "9600", "COM1", "K",    "PT1000", "\t7\t", "1.05"};
 
-const QStringList KnownMessages = {"串口未打开!", "请先选择\r\n", "发送失败!", "未发现串口!"};
+// Every box the window may show: the fixed texts and the refusals of typed values.
+const QStringList KnownMessages = {"串口未打开!",
+                                   "请先选择\r\n",
+                                   "发送失败!",
+                                   "未发现串口!",
+                                   "站地址须为0到255之间的整数!",
+                                   "新站地址须为0到255之间的整数!",
+                                   "CH1偏移值须为-3276.8到3276.7之间的数字!",
+                                   "CH2偏移值须为-3276.8到3276.7之间的数字!",
+                                   "CH3偏移值须为-3276.8到3276.7之间的数字!",
+                                   "CH4偏移值须为-3276.8到3276.7之间的数字!"};
 
 } // namespace
 
@@ -148,7 +158,7 @@ private slots:
                 ++windows;
             }
             for (const ShownMessage& m : fx.messages)
-                QVERIFY2(KnownMessages.contains(m.text) || m.text.endsWith("!"), qPrintable(m.text));
+                QVERIFY2(KnownMessages.contains(m.text), qPrintable(m.text));
             fx.messages.clear();
         }
         fx.clock.Advance(5000);

@@ -362,7 +362,7 @@ private slots:
         rig.Module(1, std::set<int>(rates.begin(), rates.end()), 30);
         rig.continues = continues;
         rig.Start();
-        rig.RunToEnd();
+        QVERIFY(rig.RunToEnd());
         QStringList got;
         for (const auto& e : rig.events)
             got << e.section(" ", 0, e.startsWith("recv") ? 2 : 3).section(" @", 0, 0);

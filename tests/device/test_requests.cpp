@@ -323,9 +323,16 @@ private slots:
         tk86::RequestResult r;
         r.refusal = Refusal::NeedSelection;
         QCOMPARE(QString::fromStdString(tk86::RefusalMessage(r)), QString::fromUtf8("请先选择\r\n"));
+        r.refusal = Refusal::BadStation;
+        QCOMPARE(QString::fromStdString(tk86::RefusalMessage(r)),
+                 QString::fromUtf8("站地址须为0到255之间的整数!"));
+        r.refusal = Refusal::BadAddress;
+        QCOMPARE(QString::fromStdString(tk86::RefusalMessage(r)),
+                 QString::fromUtf8("新站地址须为0到255之间的整数!"));
         r.refusal = Refusal::BadOffset;
         r.control = "just3";
-        QVERIFY(QString::fromStdString(tk86::RefusalMessage(r)).startsWith("CH3"));
+        QCOMPARE(QString::fromStdString(tk86::RefusalMessage(r)),
+                 QString::fromUtf8("CH3偏移值须为-3276.8到3276.7之间的数字!"));
     }
 };
 

@@ -161,7 +161,8 @@ private slots:
     void vanishingOtherEndLeavesProcessIdle() {
         QCOMPARE(comm_->OpenComm(1, 9600, 0, 0), 0);
         pty_->CloseMaster();
-        QTest::qWait(200); // let the layer notice
+        auto& layer = static_cast<QtSerialLib&>(SystemSerialLib());
+        QTRY_VERIFY_WITH_TIMEOUT(layer.IsLost(1), 3000); // the layer has noticed
         const double cpu0 = CpuSeconds();
         QElapsedTimer wall;
         wall.start();
