@@ -97,6 +97,12 @@ class TestAutoSearch : public QObject {
     QStringList messages_;
 
 private slots:
+    // A scan never shows a message box.
+    void cleanup() {
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('|')));
+        messages_.clear();
+    }
+
     void initTestCase() {
         QVERIFY(config_.isValid());
         qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());

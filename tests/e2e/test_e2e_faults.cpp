@@ -10,6 +10,7 @@
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
 
+#include "tests/procstats.h"
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -17,7 +18,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <sys/resource.h>
 
@@ -28,21 +31,6 @@ constexpr int ReplyTimeoutMs = 5000;
 // quiet gap and reply timer come to under 500 ms.
 constexpr int NoReplyWaitMs = 800;
 const QRegularExpression Tenths(QStringLiteral("^-?\\d+(\\.\\d)?$"));
-
-long CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L +
-           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000L;
-}
-
-long RssKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QString text = QString::fromLatin1(f.readAll());
-    const auto m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+)")).match(text);
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
 
 } // namespace
 
@@ -244,7 +232,7 @@ private slots:
     void flood() {
         QVERIFY(StartFaulty({"flood"}));
         QVERIFY(Use(2));
-        const long rssBefore = RssKiB();
+        const long rssBefore = procstats::RssKiB();
         QVERIFY(Press("Command20"));
         QElapsedTimer t, gap;
         t.start();
@@ -256,7 +244,7 @@ private slots:
             longestGap = std::max(longestGap, gap.restart());
             if (w_->oComm->DataLen() == 0 && t.elapsed() > 2000 && !w_->Timer1->Enabled()) break;
         }
-        const long rssAfter = RssKiB();
+        const long rssAfter = procstats::RssKiB();
         qInfo("flood: %lld ms, longest pause of the event loop %lld ms, VmRSS %ld -> %ld KiB", t.elapsed(),
               longestGap, rssBefore, rssAfter);
         QVERIFY(longestGap < 500);
@@ -279,11 +267,11 @@ private slots:
         QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
         QTest::qWait(800); // the device end goes
 
-        const long cpu = CpuMs();
+        const double cpu = procstats::CpuSeconds();
         QElapsedTimer t;
         t.start();
         QTest::qWait(5000);
-        const long used = CpuMs() - cpu;
+        const long used = std::lround((procstats::CpuSeconds() - cpu) * 1000);
         qInfo("vanished device: %ld ms of CPU in %lld ms", used, t.elapsed());
         QVERIFY2(used * 100 < 5 * t.elapsed(), qPrintable(QString::number(used)));
 

@@ -6,7 +6,9 @@
 #include "serial/portmap.h"
 #include "serial/qtsio.h"
 
+#include "tests/procstats.h"
 #include <QTemporaryDir>
+
 #include <QtTest>
 #include <cerrno>
 #include <fcntl.h>
@@ -57,13 +59,6 @@ struct Pty {
         return got;
     }
 };
-
-double CpuSeconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 // Runs fn with stderr going to a file and returns what was written there.
 QString CaptureStderr(const std::function<void()>& fn) {
@@ -163,11 +158,11 @@ private slots:
         pty_->CloseMaster();
         auto& layer = static_cast<QtSerialLib&>(SystemSerialLib());
         QTRY_VERIFY_WITH_TIMEOUT(layer.IsLost(1), 3000); // the layer has noticed
-        const double cpu0 = CpuSeconds();
+        const double cpu0 = procstats::CpuSeconds();
         QElapsedTimer wall;
         wall.start();
         QTest::qWait(1000);
-        const double share = (CpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
+        const double share = (procstats::CpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
         QVERIFY2(share < 0.2, qPrintable(QStringLiteral("CPU share %1").arg(share)));
         auto& lib = static_cast<QtSerialLib&>(SystemSerialLib());
         QVERIFY(lib.IsLost(1));

@@ -8,7 +8,7 @@
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
 
-#include "procstats.h"
+#include "tests/procstats.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -197,16 +197,16 @@ private slots:
             for (Lane* l : {&a_, &b_})
                 if (l->w->MonitorText().size() > 200000) l->Click("Command23");
             if (round == 10) {
-                fds = soak::OpenFds();
-                rss = soak::RssKiB();
+                fds = procstats::OpenFds();
+                rss = procstats::RssKiB();
             }
         }
         // Back to the state of the checkpoint: COM2 on a module with no fault, both ports open.
         QVERIFY(StartFaulty({}));
         QVERIFY(b_.Open(2));
         QTest::qWait(300);
-        const int fdsEnd = soak::OpenFds();
-        const long rssEnd = soak::RssKiB();
+        const int fdsEnd = procstats::OpenFds();
+        const long rssEnd = procstats::RssKiB();
         qInfo(
             "real soak: %d round trips in %lld ms; COM1 %d shown %d blank; COM2 %d shown %d blank; false %d; "
             "open files %d -> %d; VmRSS %ld -> %ld KiB",

@@ -8,7 +8,7 @@
 #include "appfixture.h"
 #include "codec/crc16.h"
 
-#include "procstats.h"
+#include "tests/procstats.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,12 +225,12 @@ private slots:
                 fx.lib.ClearWritten(Port);
             }
             if (cycle == cycles / 10) {
-                rssEarly = soak::RssKiB();
+                rssEarly = procstats::RssKiB();
                 heapEarly = HeapKiB();
             }
             if (falseValues + lostValues > 20) break; // enough to tell what went wrong
         }
-        const long rssEnd = soak::RssKiB(), heapEnd = HeapKiB();
+        const long rssEnd = procstats::RssKiB(), heapEnd = HeapKiB();
         QString mix;
         for (int f = 0; f < static_cast<int>(Fault::count); ++f)
             mix += QStringLiteral(" %1=%2").arg(FaultNames[f]).arg(faults[static_cast<std::size_t>(f)]);

@@ -1,10 +1,20 @@
 #pragma once
-// What a soak watches of its own process: resident memory and open file descriptors.
+// What the long and real-time tests watch of their own process: CPU time, resident memory and open
+// file descriptors.
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <sys/resource.h>
 
-namespace soak {
+namespace procstats {
+
+// User and system CPU time used so far, in seconds.
+inline double CpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 inline long RssKiB() {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -19,4 +29,4 @@ inline int OpenFds() {
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
-} // namespace soak
+} // namespace procstats
