@@ -2,13 +2,11 @@
 // buttons and the guard that keeps the module's baud list off 43000.
 #include "app/frmMain.h"
 
+#include "app/monitorbox.h"
 #include "device/registers.h"
 #include "ui_frmMain.h"
 
 #include <QEvent>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 void frmMain::ConnectWindowControls() {
     connect(ui->Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
@@ -26,28 +24,18 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::AddMonitorLine(const QString& text) {
-    // Appending at the document's end costs the same however long the log has grown.
-    QTextCursor end(ui->txtMonitor->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text + QStringLiteral("\r\n"));
-    ui->txtMonitor->setTextCursor(end); // also scrolls the caret into view
+    tk86::MonitorBox* monitor = ui->txtMonitor;
+    monitor->AppendText(text + QStringLiteral("\r\n"));
+    monitor->SetCaretPosition(monitor->Length()); // also scrolls the last line into view
 }
 
-QString frmMain::MonitorText() const {
-    QString text;
-    for (QTextBlock block = ui->txtMonitor->document()->begin(); block.isValid(); block = block.next()) {
-        text += block.text();
-        if (block.next().isValid()) text += QStringLiteral("\r\n");
-    }
-    return text;
-}
+QString frmMain::MonitorText() const { return ui->txtMonitor->Text(u"\r\n"); }
 
 void frmMain::Command23_Click() {
-    const int caret = ui->txtMonitor->textCursor().position();
-    ui->txtMonitor->setPlainText(QStringLiteral(" "));
-    QTextCursor cursor = ui->txtMonitor->textCursor();
-    cursor.setPosition(std::min(caret, 1));
-    ui->txtMonitor->setTextCursor(cursor);
+    tk86::MonitorBox* monitor = ui->txtMonitor;
+    const int caret = monitor->CaretPosition();
+    monitor->setPlainText(QStringLiteral(" "));
+    monitor->SetCaretPosition(std::min(caret, 1));
 }
 
 void frmMain::Command24_Click() {

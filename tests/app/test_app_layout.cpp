@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QtTest>
@@ -103,7 +102,7 @@ const Control Controls[] = {
     {"device_Temp", "QLineEdit", "Frame16", 105, 240, 1695, 375, "", "模块的内部温度"},
     {"Command37", "QPushButton", "Frame16", 2040, 315, 855, 375, "读取", ""},
     {"Command23", "QPushButton", "frmMain", 9360, 6840, 825, 330, "CLR", ""},
-    {"txtMonitor", "QPlainTextEdit", "frmMain", 240, 7035, 10290, 1605, nullptr, ""},
+    {"txtMonitor", "tk86::MonitorBox", "frmMain", 240, 7035, 10290, 1605, nullptr, ""},
 };
 
 struct FontRow {
@@ -352,11 +351,11 @@ private slots:
     }
 
     void monitorBox() {
-        QPlainTextEdit* monitor = w->ui->txtMonitor;
+        tk86::MonitorBox* monitor = w->ui->txtMonitor;
         QCOMPARE(monitor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(monitor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(monitor->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QVERIFY(!monitor->isReadOnly());
+        QCOMPARE(monitor->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(monitor->testAttribute(Qt::WA_InputMethodEnabled));
     }
 
     void membersAfterLoad() {

@@ -1,13 +1,12 @@
 // The traffic monitor, "CLR", the two "Reset" buttons, the module baud guard and the type boxes.
 #include "appfixture.h"
 
+#include "app/monitorbox.h"
+
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QtTest>
 
 namespace {
@@ -20,9 +19,9 @@ private:
     std::unique_ptr<AppFixture> fx;
     frmMain* w = nullptr;
 
-    QPlainTextEdit* Monitor() const { return w->ui->txtMonitor; }
-    int Caret() const { return Monitor()->textCursor().position(); }
-    int End() const { return Monitor()->document()->characterCount() - 1; }
+    tk86::MonitorBox* Monitor() const { return w->ui->txtMonitor; }
+    int Caret() const { return Monitor()->CaretPosition(); }
+    int End() const { return Monitor()->Length(); }
 
 private slots:
     void init() {
@@ -66,10 +65,9 @@ private slots:
     // Each entry is added at the end of the document; nothing before it is removed or rewritten.
     void appendOnlyAddsAtTheEnd() {
         QList<std::tuple<int, int, int>> changes;
-        connect(Monitor()->document(), &QTextDocument::contentsChange, this,
-                [&](int at, int removed, int added) {
-                    changes.append({at, removed, added});
-                });
+        connect(Monitor(), &tk86::MonitorBox::contentsChange, this, [&](int at, int removed, int added) {
+            changes.append({at, removed, added});
+        });
         for (int i = 0; i < 2000; ++i) {
             const int before = End();
             changes.clear();
@@ -78,7 +76,7 @@ private slots:
             QCOMPARE(std::get<0>(changes[0]), before);
             QCOMPARE(std::get<1>(changes[0]), 0);
         }
-        QCOMPARE(Monitor()->document()->blockCount(), 3 + 2 * 2000);
+        QCOMPARE(Monitor()->LineCount(), 3 + 2 * 2000);
         QCOMPARE(Caret(), End());
     }
 
@@ -101,27 +99,39 @@ private slots:
         QCOMPARE(w->MonitorText(), QStringLiteral(" "));
     }
 
-    // After "CLR" the box holds one block and looks and behaves as before.
+    // After "CLR" the box holds one line and looks and behaves as before.
     void clearKeepsTheBox() {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         for (int i = 0; i < 500; ++i)
             w->AddMonitorLine(QStringLiteral("接收: \r\n01 03 02 00 FA 38 07"));
-        QTextDocument* before = Monitor()->document();
-        const QFont font = before->defaultFont();
-        const QTextOption::WrapMode wrap = before->defaultTextOption().wrapMode();
+        const QFont font = Monitor()->font();
         QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
-        QTextDocument* now = Monitor()->document();
-        QCOMPARE(now->blockCount(), 1);
-        QCOMPARE(now->defaultFont(), font);
-        QCOMPARE(now->defaultTextOption().wrapMode(), wrap);
-        QVERIFY(!now->isUndoRedoEnabled());
-        QCOMPARE(Monitor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QCOMPARE(now->defaultFont().pointSizeF(), 9.0);
+        QCOMPARE(Monitor()->LineCount(), 1);
+        QCOMPARE(Monitor()->RowCount(), 1);
+        QCOMPARE(Monitor()->font(), font);
+        QCOMPARE(Monitor()->font().pointSizeF(), 9.0);
         QCOMPARE(w->MonitorText(), QStringLiteral(" "));
         w->AddMonitorLine(QStringLiteral("next"));
         QCOMPARE(w->MonitorText(), QStringLiteral(" next\r\n"));
         QCOMPARE(Caret(), End());
         QTest::keyClicks(Monitor(), QStringLiteral("typed"));
         QCOMPARE(w->MonitorText(), QStringLiteral(" next\r\ntyped"));
+    }
+
+    // A frame too long for one row wraps at the box's width; the scroll bar counts rows.
+    void longEntriesWrap() {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QString hex;
+        for (int i = 0; i < 120; ++i)
+            hex += QStringLiteral("%1 ").arg(i % 256, 2, 16, QLatin1Char('0')).toUpper();
+        w->AddMonitorLine(QStringLiteral("接收: \r\n") + hex.trimmed());
+        QVERIFY2(Monitor()->RowCount() >= 1 + 3 + 1, qPrintable(QString::number(Monitor()->RowCount())));
+        QCOMPARE(Monitor()->LineCount(), 3);
+        QCOMPARE(w->MonitorText(), QStringLiteral(" 接收: \r\n") + hex.trimmed() + QStringLiteral("\r\n"));
+        QVERIFY(Monitor()->cursorRect().bottom() <= Monitor()->viewport()->height());
     }
 
     // After "CLR" the scroll bar follows the new log alone, and appending still scrolls to the end.
@@ -146,7 +156,7 @@ private slots:
     }
 
     void userTypingKept() {
-        Monitor()->moveCursor(QTextCursor::Start);
+        Monitor()->SetCaretPosition(0);
         QTest::keyClicks(Monitor(), QStringLiteral("note"));
         w->AddMonitorLine(QStringLiteral("entry"));
         QCOMPARE(w->MonitorText(), QStringLiteral("note") + StartText + QStringLiteral("entry\r\n"));
