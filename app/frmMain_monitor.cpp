@@ -29,7 +29,9 @@ void frmMain::AddMonitorLine(const QString& text) {
     monitor->SetCaretPosition(monitor->Length()); // also scrolls the last line into view
 }
 
-QString frmMain::MonitorText() const { return ui->txtMonitor->Text(u"\r\n"); }
+QString frmMain::MonitorText() const {
+    return ui->txtMonitor->Text(u"\r\n");
+}
 
 void frmMain::Command23_Click() {
     tk86::MonitorBox* monitor = ui->txtMonitor;

@@ -392,10 +392,15 @@ void MonitorBox::keyPressEvent(QKeyEvent* event) {
                 event->accept();
                 return;
             }
+        // Control with a key is a shortcut, never text (AltGr, control and alt together, still types).
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        const bool shortcut =
+            mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
         const QString text = event->text();
-        const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7F);
-        });
+        const bool printable =
+            !shortcut && !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+                return c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7F);
+            });
         if (!printable) {
             QAbstractScrollArea::keyPressEvent(event);
             return;

@@ -242,9 +242,9 @@ private slots:
         QCOMPARE(falseValues, 0);
         QCOMPARE(lostValues, 0);
         QVERIFY(fx.messages.empty());
-        // The monitor's editor keeps some 200 bytes for every line it has ever shown, even after "CLR"
-        // empties it (Qt 6.4's QPlainTextEdit; a bare QTextDocument does not); a cycle logs two to
-        // four lines. That much is allowed for, nothing more.
+        // Every entry the monitor logs changes its scroll bar's range, and the scroll area answers that
+        // with a queued call of its own (some 200 bytes); virtual time never runs the event loop, so
+        // those calls wait until the end. A cycle logs up to two entries. That much is allowed for.
         const long measured = cycles - cycles / 10;
         const long allowedKiB = 8 * 1024 + measured * 512 / 1024;
         QVERIFY2(
