@@ -65,11 +65,17 @@ MonitorBox::MonitorBox(QWidget* parent) : QAbstractScrollArea(parent) {
 MonitorBox::~MonitorBox() = default;
 
 void MonitorBox::setPlainText(const QString& text) {
-    Replace(0, Length(), text);
+    // A new text starts from fresh storage, so a long log cleared gives its memory back.
+    const int removed = Length();
+    log_.SetText(text);
+    layouts_.clear();
+    rows_.Rebuild(log_);
     caret_ = anchor_ = 0;
     column_ = -1;
+    UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    emit contentsChange(0, removed, Length());
 }
 
 void MonitorBox::AppendText(QStringView text) {

@@ -28,8 +28,9 @@ bool MonitorRows::SetFormat(const QFont& font, qreal width) {
 }
 
 void MonitorRows::Rebuild(const MonitorLog& log) {
-    firstRow_.assign(1, 0);
+    std::vector<int>().swap(firstRow_); // gives back what a longer text took
     firstRow_.reserve(static_cast<std::size_t>(log.LineCount()) + 1);
+    firstRow_.push_back(0);
     for (int i = 0; i < log.LineCount(); ++i)
         firstRow_.push_back(firstRow_.back() + Count(log.Line(i)));
 }

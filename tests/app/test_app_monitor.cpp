@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
+#include <malloc.h>
 
 namespace {
 const QString StartText = QStringLiteral("本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n");
@@ -117,6 +118,30 @@ private slots:
         QCOMPARE(Caret(), End());
         QTest::keyClicks(Monitor(), QStringLiteral("typed"));
         QCOMPARE(w->MonitorText(), QStringLiteral(" next\r\ntyped"));
+    }
+
+    // A long log cleared gives its memory back: a session of many hours does not keep what "CLR" removed.
+    void clearGivesMemoryBack() {
+        const auto heapKiB = [] {
+            const auto m = mallinfo2(); // small blocks and the large ones mapped on their own
+            return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+        };
+        const long before = heapKiB();
+        for (int i = 0; i < 50000; ++i) {
+            w->AddMonitorLine(QStringLiteral("接收: \r\n01 03 08 00 00 00 00 00 00 00 00 95 D7"));
+            if (i % 100 == 0) QCoreApplication::processEvents(); // entries come from handlers
+        }
+        QCoreApplication::processEvents();
+        const long full = heapKiB();
+        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const long cleared = heapKiB();
+        if (full - before < 1024) QSKIP("the allocator's figures are not available (sanitizer build)");
+        QVERIFY2(cleared - before < 256,
+                 qPrintable(QStringLiteral("%1 KiB before, %2 KiB with the log, %3 KiB cleared")
+                                .arg(before)
+                                .arg(full)
+                                .arg(cleared)));
     }
 
     // A frame too long for one row wraps at the box's width; the scroll bar counts rows.
