@@ -1,5 +1,7 @@
 #include "app/winfonts.h"
 
+#include "app/fontfiles.h"
+
 #include <QGroupBox>
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +16,7 @@ const QString& SongTi() {
 } // namespace
 
 void InstallFontSubstitutes() {
+    ReadFontFilesUnmapped();
     static const QStringList faces = {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
                                       QStringLiteral("Noto Sans CJK SC")};
     QFont::removeSubstitutions(SongTi());

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,15 +86,21 @@ std::vector<double> RoundTrips(frmMain& w, int port, int rate, int count) {
     return ms;
 }
 
-// CuteCom on the same device, with a session that names it; its peak memory after it has settled.
+// CuteCom on the same device, with a session that names it, its Open button pressed once its window
+// is up (CuteCom has no setting that opens the device at start); its peak memory after it has settled.
+// The session asks for hardware flow control: with any other CuteCom sets DTR and RTS on opening, which
+// a pseudo-terminal refuses, and CuteCom then closes the device again. A pseudo-terminal has no flow
+// control lines, so the setting changes nothing on the line.
 QString CuteComPeak(const QString& device, int rate, int settleMs, long& peakKb, long& anonKb) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("cutecom"));
     if (program.isEmpty()) return QStringLiteral("cutecom not installed (scripts/setup installs it)");
+    const QString clicker = QCoreApplication::applicationDirPath() + QStringLiteral("/libtk86_peerclick.so");
+    if (!QFileInfo::exists(clicker)) return QStringLiteral("libtk86_peerclick.so not built");
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("cfg/CuteCom"));
     QFile conf(home.filePath(QStringLiteral("cfg/CuteCom/CuteCom5.conf")));
     if (!conf.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write CuteCom's settings");
-    conf.write(QStringLiteral("[sessions]\n1\\BaudRate=%1\n1\\DataBits=8\n1\\Device=%2\n1\\FlowControl=0\n"
+    conf.write(QStringLiteral("[sessions]\n1\\BaudRate=%1\n1\\DataBits=8\n1\\Device=%2\n1\\FlowControl=1\n"
                               "1\\OpenMode=3\n1\\Parity=0\n1\\StopBits=1\n1\\name=Default\nsize=1\n")
                    .arg(rate)
                    .arg(device)
@@ -103,6 +110,8 @@ QString CuteComPeak(const QString& device, int rate, int settleMs, long& peakKb,
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("cfg")));
     env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("LD_PRELOAD"), clicker);
+    env.insert(QStringLiteral("TK86_PEER_CLICK"), QStringLiteral("m_bt_open"));
     cc.setProcessEnvironment(env);
     cc.start(program, {QStringLiteral("--session"), QStringLiteral("Default")});
     if (!cc.waitForStarted(5000)) return QStringLiteral("cutecom did not start");
