@@ -4,6 +4,7 @@
 #include "app/placement.h"
 #include "app/titlestyle.h"
 #include "app/typebox.h"
+#include "app/windowicon.h"
 #include "app/winfonts.h"
 #include "assets/assets.h"
 #include "platform/clock.h"
@@ -13,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QIcon>
 #include <array>
 
 namespace {
@@ -49,10 +49,7 @@ frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent) : QWidget(parent), ui(ne
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("TK86 调试软件 ") + QString::fromLatin1(tk86::MakerUrl).toUpper());
-    QIcon icon;
-    for (const char* path : {tk86::Assets::Icon24, tk86::Assets::Icon48, tk86::Assets::Icon256})
-        icon.addFile(QString::fromLatin1(path));
-    setWindowIcon(icon);
+    setWindowIcon(tk86::WindowIcon());
     setFixedSize(718, 587);
     tk86::ApplyFonts(this, WindowPointSize, MainFonts);
     // "CLR" overlaps the monitor's top edge; it stays in front so that its caption is whole.

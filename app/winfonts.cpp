@@ -1,8 +1,11 @@
 #include "app/winfonts.h"
 
-#include "app/fontfiles.h"
+#include "assets/assets.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QGroupBox>
+#include <QResource>
 #include <QStringList>
 #include <QWidget>
 
@@ -13,14 +16,45 @@ const QString& SongTi() {
     static const QString name = QStringLiteral("宋体");
     return name;
 }
+
+// The program's window faces, used in place from its resources.
+bool AddWindowFaces() {
+    Assets::Load();
+    for (const char* path : {Assets::SongRegular, Assets::SongBold}) {
+        const QResource face(QString::fromLatin1(path));
+        const QByteArray data =
+            face.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(face.data()), face.size())
+                : face.uncompressedData();
+        if (QFontDatabase::addApplicationFontFromData(data) < 0)
+            qWarning("tk86: the window face %s could not be loaded", path);
+    }
+    return true;
+}
+
 } // namespace
 
 void InstallFontSubstitutes() {
-    ReadFontFilesUnmapped();
-    static const QStringList faces = {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+    static const bool added = AddWindowFaces();
+    (void)added;
+    // The window face covers the program's own texts; anything else a user types or a module
+    // sends comes from the full system face after it.
+    static const QStringList faces = {QStringLiteral("SimSun"), WindowFace(),
+                                      QStringLiteral("Noto Serif CJK SC"),
                                       QStringLiteral("Noto Sans CJK SC")};
     QFont::removeSubstitutions(SongTi());
     QFont::insertSubstitutions(SongTi(), faces);
+}
+
+QString WindowFace() {
+    return QStringLiteral("TK86 Song");
+}
+
+void UseSongAsDefaultFont() {
+    InstallFontSubstitutes();
+    QFont font = QApplication::font();
+    font.setFamilies({SongTi()});
+    QApplication::setFont(font);
 }
 
 QFont SongFont(double pointSize, bool bold) {

@@ -7,9 +7,18 @@ class QWidget;
 
 namespace tk86 {
 
-// 宋体 maps to SimSun where it exists and to the Noto CJK faces elsewhere, so every text is drawn
-// in one matching face. Safe to call more than once.
+// 宋体 maps to SimSun where it exists and elsewhere to the program's window face (the Noto serif
+// glyphs of its own texts) and then the Noto CJK faces, so every text is drawn in one matching
+// face. Safe to call more than once.
 void InstallFontSubstitutes();
+
+// The family name of the window face.
+QString WindowFace();
+
+// 宋体, at the size the platform gives, is also the face of whatever names no font of its own
+// (the splash's band, message boxes, tooltips, menus), as on the Chinese systems the tool comes
+// from. Call once the application object exists.
+void UseSongAsDefaultFont();
 
 QFont SongFont(double pointSize, bool bold = false);
 

@@ -5,6 +5,7 @@
 // The resources live in a static library: naming their initialiser here keeps them linked in.
 static void InitPictures() {
     Q_INIT_RESOURCE(tk86);
+    Q_INIT_RESOURCE(tk86fonts);
 }
 
 namespace tk86::Assets {

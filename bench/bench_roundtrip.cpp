@@ -3,6 +3,7 @@
 // The same run measures the window's peak resident memory, next to CuteCom started on the same
 // pseudo-terminal and measured the same way.
 #include "app/frmMain.h"
+#include "app/winfonts.h"
 #include "bench/benchutil.h"
 #include "platform/messagebox.h"
 #include "serial/cComm.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
     bench::IsolateSettings();
     const bool quick = bench::Quick(argc, argv);
     QApplication app(argc, argv);
+    tk86::UseSongAsDefaultFont(); // as the program does at start
     tk86::SetMessageHook([](const QString& text, tk86::MsgIcon, const QString&) {
         bench::Broken(QStringLiteral("message box: ") + text);
     });

@@ -4,6 +4,7 @@
 
 #include "app/maker.h"
 #include "app/titlestyle.h"
+#include "app/winfonts.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -173,10 +174,11 @@ private slots:
     void songTiSubstitutes() {
         // Qt keeps substitute names in lower case.
         const QStringList faces = QFont::substitutes(QStringLiteral("宋体"));
-        QCOMPARE(faces, (QStringList{"simsun", "noto serif cjk sc", "noto sans cjk sc"}));
-        // Without SimSun the window's text is drawn in the Noto serif face, not a fallback.
+        QCOMPARE(faces, (QStringList{"simsun", "tk86 song", "noto serif cjk sc", "noto sans cjk sc"}));
+        // Without SimSun the window's text is drawn in the window face (the Noto serif glyphs of the
+        // program's texts), not a fallback.
         if (!QFontDatabase::hasFamily(QStringLiteral("SimSun")))
-            QCOMPARE(QFontInfo(w->ui->Label5->font()).family(), QStringLiteral("Noto Serif CJK SC"));
+            QCOMPARE(QFontInfo(w->ui->Label5->font()).family(), tk86::WindowFace());
     }
 
     void centredWhenShown() {
