@@ -75,6 +75,7 @@ for size in 24 48 256; do
     check "icon ${size}x${size} is a PNG of that size" png_of_size "$icon" "$size"
 done
 check "scalable icon is there" test -f "$root/usr/share/icons/hicolor/scalable/apps/tk86.svg"
+check "the window face's licence is there" grep -q "Open Font License" "$root/usr/share/doc/tk86/window-font-copyright"
 metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml 2>/dev/null | head -n 1)
 check "metainfo is there" test -n "$metainfo"
 check "metainfo passes appstreamcli validate" appstreamcli validate --no-net --pedantic "$metainfo"
