@@ -1,7 +1,7 @@
 // The round trip of one temperature read in the window against tk86-sim, at 9600 and 115200 bit/s:
 // click on Command8 to the value shown in CH1, against the schedule the line and the timers set.
-// The same run measures the window's peak resident memory, next to CuteCom started on the same
-// pseudo-terminal and measured the same way.
+// The reads are made in several runs, each in a fresh process that also measures the window's peak
+// resident memory next to CuteCom started on the same pseudo-terminal and measured the same way.
 #include "app/frmMain.h"
 #include "app/winfonts.h"
 #include "bench/benchutil.h"
@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <map>
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr double BitsPerCharacter = 10; // 8 data bits, no parity, 1 stop bit
 constexpr double PollMs = 50;
 constexpr double AnnounceMs = 150; // the third poll after the last that read bytes
 constexpr double ReplyTimerMs = 300;
+constexpr int Rates[] = {9600, 115200};
 
 struct Schedule {
     double fixedMs; // line, the sim's turnaround, the announcement and Timer1
@@ -129,21 +131,17 @@ QString CuteComPeak(const QString& device, int rate, int settleMs, long& peakKb,
     return opened ? QString() : QStringLiteral("port not opened");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    bench::IsolateSettings();
-    const bool quick = bench::Quick(argc, argv);
-    QApplication app(argc, argv);
+// One run in a fresh process: the window's reads at both rates, its peak memory, then CuteCom's on
+// the same terminal. Prints "trip RATE MS" per read and "KEY KB" for the memory figures.
+int Child(int count, bool quick) {
     tk86::UseSongAsDefaultFont(); // as the program does at start
     tk86::SetMessageHook([](const QString& text, tk86::MsgIcon, const QString&) {
         bench::Broken(QStringLiteral("message box: ") + text);
     });
-    const int rates[] = {9600, 115200};
     tk86::SimProcess sims[2];
     QStringList paths;
     for (int i = 0; i < 2; ++i) {
-        if (!sims[i].Start({QStringLiteral("--baud"), QString::number(rates[i])}))
+        if (!sims[i].Start({QStringLiteral("--baud"), QString::number(Rates[i])}))
             bench::Broken(QStringLiteral("tk86-sim did not start (") + tk86::SimProcess::ProgramPath() +
                           QLatin1Char(')'));
         paths << sims[i].DevicePath();
@@ -153,35 +151,94 @@ int main(int argc, char** argv) {
     frmMain w;
     w.show();
     bench::RunEventsFor(300);
-    const int count = quick ? 3 : 200;
-    for (int i = 0; i < 2; ++i) {
-        const auto ms = RoundTrips(w, i + 1, rates[i], count);
-        const auto s = bench::SpreadOf(ms);
-        const Schedule plan = ScheduleAt(rates[i]);
+    for (int i = 0; i < 2; ++i)
+        for (const double ms : RoundTrips(w, i + 1, Rates[i], count))
+            std::printf("trip %d %f\n", Rates[i], ms);
+    std::printf("peak %ld\nanon %ld\n", bench::PeakRssKb(), bench::AnonRssKb());
+    long peer = -1, peerAnon = -1;
+    const QString note = CuteComPeak(paths[1], Rates[1], quick ? 1500 : 3000, peer, peerAnon);
+    std::printf("peer %ld\npeeranon %ld\n", peer, peerAnon);
+    if (!note.isEmpty()) std::printf("note %s\n", note.toUtf8().constData());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::IsolateSettings();
+    const bool quick = bench::Quick(argc, argv);
+    QApplication app(argc, argv);
+    // Several runs of a quarter of the reads each, so that the memory figures have a spread too.
+    const int runs = quick ? 1 : 4, perRun = quick ? 3 : 50;
+    if (argc > 1 && std::string(argv[1]) == "--child") return Child(perRun, quick);
+
+    std::map<int, std::vector<double>> trips;
+    std::vector<double> mine, mineAnon, peer, peerAnon;
+    QStringList notes;
+    int lower = 0;
+    for (int r = 0; r < runs; ++r) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args{QStringLiteral("--child")};
+        if (quick) args << QStringLiteral("--quick");
+        child.start(QCoreApplication::applicationFilePath(), args);
+        if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0)
+            bench::Broken(QStringLiteral("round-trip run %1 failed").arg(r + 1));
+        QMap<QString, double> v;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3 && parts[0] == "trip")
+                trips[parts[1].toInt()].push_back(parts[2].toDouble());
+            else if (parts.size() >= 2 && parts[0] == "note")
+                notes << QString::fromUtf8(line.mid(5));
+            else if (parts.size() == 2)
+                v[QString::fromLatin1(parts[0])] = parts[1].toDouble();
+        }
+        mine.push_back(v.value(QStringLiteral("peak")));
+        mineAnon.push_back(v.value(QStringLiteral("anon")));
+        if (v.value(QStringLiteral("peer"), -1) >= 0) {
+            peer.push_back(v.value(QStringLiteral("peer")));
+            peerAnon.push_back(v.value(QStringLiteral("peeranon")));
+            if (mine.back() <= peer.back()) ++lower;
+        }
+    }
+
+    for (const int rate : Rates) {
+        const auto s = bench::SpreadOf(trips[rate]);
+        const Schedule plan = ScheduleAt(rate);
         const bool met = std::abs(s.median - plan.median()) <= 20 && s.max - plan.max() <= 60;
-        bench::Row(QStringLiteral("Round trip at %1 bit/s, %2 reads").arg(rates[i]).arg(count),
-                   bench::Show(s, 1, QStringLiteral("ms"), ms.size(), QStringLiteral("reads")),
+        bench::Row(QStringLiteral("Round trip at %1 bit/s, %2 reads").arg(rate).arg(trips[rate].size()),
+                   bench::Show(s, 1, QStringLiteral("ms"), trips[rate].size(), QStringLiteral("reads")),
                    QStringLiteral("schedule %1 ms median, %2 ms max: median within 20 ms, max within 60 ms")
                        .arg(bench::Num(plan.median(), 1), bench::Num(plan.max(), 1)),
                    met);
     }
 
-    const long mine = bench::PeakRssKb();
-    const long mineAnon = bench::AnonRssKb();
-    long peer = -1, peerAnon = -1;
-    const QString note = CuteComPeak(paths[1], rates[1], quick ? 1500 : 3000, peer, peerAnon);
-    if (peer < 0) {
+    const auto mb = [](std::vector<double> kb) {
+        for (double& k : kb)
+            k /= 1024.0;
+        return bench::SpreadOf(kb);
+    };
+    const QString ours = bench::Show(mb(mine), 1, QStringLiteral("MB"), mine.size());
+    if (peer.size() != mine.size()) {
         bench::Row(QStringLiteral("Memory: peak resident, round-trip run"),
-                   QStringLiteral("%1 MB; CuteCom not measured").arg(bench::Num(mine / 1024.0, 1)),
-                   QStringLiteral("at most CuteCom's"), QStringLiteral("not measured"));
-        std::fprintf(stderr, "CuteCom not measured: %s\n", note.toUtf8().constData());
+                   ours + QStringLiteral("; CuteCom not measured"), QStringLiteral("at most CuteCom's"),
+                   QStringLiteral("not measured"));
+        std::fprintf(stderr, "CuteCom not measured: %s\n",
+                     notes.join(QStringLiteral("; ")).toUtf8().constData());
         return 0;
     }
-    bench::Row(QStringLiteral("Memory: peak resident, round-trip run"),
-               QStringLiteral("%1 MB (anonymous now %2 MB); CuteCom %3 MB (anonymous %4 MB%5)")
-                   .arg(bench::Num(mine / 1024.0, 1), bench::Num(mineAnon / 1024.0, 1),
-                        bench::Num(peer / 1024.0, 1), bench::Num(peerAnon / 1024.0, 1),
-                        note.isEmpty() ? QString() : QStringLiteral(", ") + note),
-               QStringLiteral("at most CuteCom's"), mine <= peer);
+    notes.removeDuplicates();
+    const auto m = mb(mine), p = mb(peer);
+    bench::Row(
+        QStringLiteral("Memory: peak resident, round-trip run"),
+        QStringLiteral("%1, anonymous %2 MB; CuteCom %3, anonymous %4 MB%5; ours lower in %6 of %7 runs")
+            .arg(ours, bench::Num(mb(mineAnon).median, 1),
+                 bench::Show(p, 1, QStringLiteral("MB"), peer.size()), bench::Num(mb(peerAnon).median, 1),
+                 notes.isEmpty() ? QString() : QStringLiteral(", ") + notes.join(QStringLiteral(", ")))
+            .arg(lower)
+            .arg(peer.size()),
+        QStringLiteral("median at most CuteCom's"), m.median <= p.median);
     return 0;
 }
