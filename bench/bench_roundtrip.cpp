@@ -2,8 +2,8 @@
 // click on Command8 to the value shown in CH1, against the schedule the line and the timers set.
 // The reads are made in several runs, each in a fresh process that also measures the window's peak
 // resident memory next to CuteCom started on the same pseudo-terminal and measured the same way.
+#include "app/appsetup.h"
 #include "app/frmMain.h"
-#include "app/winfonts.h"
 #include "bench/benchutil.h"
 #include "platform/messagebox.h"
 #include "serial/cComm.h"
@@ -131,22 +131,16 @@ QString CuteComPeak(const QString& device, int rate, int settleMs, long& peakKb,
     return opened ? QString() : QStringLiteral("port not opened");
 }
 
-// One run in a fresh process: the window's reads at both rates, its peak memory, then CuteCom's on
-// the same terminal. Prints "trip RATE MS" per read and "KEY KB" for the memory figures.
+// One run in a fresh process that holds the window alone, like CuteCom's: the reads at both rates
+// against the simulators the parent runs (their devices in TK86_PORTS), the window's peak memory,
+// then CuteCom's on the same terminal. Prints "trip RATE MS" per read and "KEY KB" for the memory.
 int Child(int count, bool quick) {
-    tk86::UseSongAsDefaultFont(); // as the program does at start
+    tk86::SetUpApplication(); // as the program does at start
     tk86::SetMessageHook([](const QString& text, tk86::MsgIcon, const QString&) {
         bench::Broken(QStringLiteral("message box: ") + text);
     });
-    tk86::SimProcess sims[2];
-    QStringList paths;
-    for (int i = 0; i < 2; ++i) {
-        if (!sims[i].Start({QStringLiteral("--baud"), QString::number(Rates[i])}))
-            bench::Broken(QStringLiteral("tk86-sim did not start (") + tk86::SimProcess::ProgramPath() +
-                          QLatin1Char(')'));
-        paths << sims[i].DevicePath();
-    }
-    qputenv("TK86_PORTS", paths.join(QLatin1Char(',')).toUtf8());
+    const QStringList paths = qEnvironmentVariable("TK86_PORTS").split(QLatin1Char(','));
+    if (paths.size() != 2) bench::Broken(QStringLiteral("no simulator devices given"));
 
     frmMain w;
     w.show();
@@ -171,6 +165,16 @@ int main(int argc, char** argv) {
     // Several runs of a quarter of the reads each, so that the memory figures have a spread too.
     const int runs = quick ? 1 : 4, perRun = quick ? 3 : 50;
     if (argc > 1 && std::string(argv[1]) == "--child") return Child(perRun, quick);
+
+    tk86::SimProcess sims[2];
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        if (!sims[i].Start({QStringLiteral("--baud"), QString::number(Rates[i])}))
+            bench::Broken(QStringLiteral("tk86-sim did not start (") + tk86::SimProcess::ProgramPath() +
+                          QLatin1Char(')'));
+        paths << sims[i].DevicePath();
+    }
+    qputenv("TK86_PORTS", paths.join(QLatin1Char(',')).toUtf8());
 
     std::map<int, std::vector<double>> trips;
     std::vector<double> mine, mineAnon, peer, peerAnon;

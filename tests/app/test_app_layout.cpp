@@ -167,6 +167,8 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!w->windowIcon().isNull());
         QVERIFY(w->windowIcon().availableSizes().contains(QSize(24, 24)));
+        for (int side : {16, 24, 32, 48, 256}) // decoded, and scaled where no picture has the size
+            QCOMPARE(w->windowIcon().pixmap(QSize(side, side)).size(), QSize(side, side));
         QCOMPARE(w->font().family(), QStringLiteral("宋体"));
         QCOMPARE(w->font().pointSizeF(), 14.25);
     }

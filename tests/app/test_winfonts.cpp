@@ -3,6 +3,7 @@
 // file at all.
 #include "appfixture.h"
 
+#include "app/appsetup.h"
 #include "app/frmSplash.h"
 #include "app/monitorbox.h"
 #include "app/winfonts.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -77,7 +79,7 @@ QStringList OpenFontFiles() {
 class TestWinFonts : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { tk86::UseSongAsDefaultFont(); }
+    void initTestCase() { tk86::SetUpApplication(); }
 
     // Both windows drawn, and a message box's face resolved: no font file is opened. First, before
     // the tests below draw from the system face on purpose.
@@ -166,9 +168,11 @@ private slots:
         QVERIFY(runs.first().glyphIndexes().first() != 0);
     }
 
-    void defaultFontIsSong() {
+    void programSetUp() {
         QCOMPARE(QApplication::font().family(), QStringLiteral("宋体"));
         QVERIFY(QApplication::font().pointSizeF() > 0);
+        QCOMPARE(QApplication::windowIcon().availableSizes().size(), 3);
+        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 1);
     }
 };
 

@@ -1,0 +1,20 @@
+#include "app/appsetup.h"
+
+#include "app/windowicon.h"
+#include "app/winfonts.h"
+
+#include <QApplication>
+#include <QThreadPool>
+
+namespace tk86 {
+
+void SetUpApplication() {
+    UseSongAsDefaultFont();
+    QApplication::setWindowIcon(WindowIcon());
+    // Qt's raster painter hands large fills to the global thread pool, one thread per core, and
+    // every thread keeps its stack and allocator arena for the rest of the run. These windows are
+    // small: one helper thread paints them as fast, for a fraction of the memory.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+}
+
+} // namespace tk86

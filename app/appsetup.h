@@ -1,0 +1,9 @@
+#pragma once
+// What the program sets up once its application object exists, before its first window.
+
+namespace tk86 {
+
+// 宋体 as the default face, the program's icon, and one painting thread.
+void SetUpApplication();
+
+} // namespace tk86
