@@ -7,6 +7,7 @@
 #include "appfixture.h"
 #include "codec/crc16.h"
 #include "platform/timer.h"
+#include "tests/testenv.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,12 +60,8 @@ private slots:
     }
 
     void randomUse() {
-        const quint32 seed = qEnvironmentVariableIsSet("TK86_EXERCISE_SEED")
-                                 ? qEnvironmentVariable("TK86_EXERCISE_SEED").toUInt()
-                                 : 86u;
-        const int steps = qEnvironmentVariableIsSet("TK86_EXERCISE_STEPS")
-                              ? qEnvironmentVariableIntValue("TK86_EXERCISE_STEPS")
-                              : 6000;
+        const quint32 seed = tests::SeedFrom("TK86_EXERCISE_SEED", 86u);
+        const int steps = tests::CountFrom("TK86_EXERCISE_STEPS", 6000);
         qInfo("exerciser: seed %u, %d steps (TK86_EXERCISE_SEED=%u replays this run)", seed, steps, seed);
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };

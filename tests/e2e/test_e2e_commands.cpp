@@ -5,6 +5,7 @@
 #include "platform/messagebox.h"
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
+#include "tests/windowdriver.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,38 +16,14 @@
 #include <QtTest>
 #include <memory>
 
-namespace {
+namespace {} // namespace
 
-constexpr int ReplyTimeoutMs = 5000;
-const QRegularExpression Tenths(QStringLiteral("^-?\\d+(\\.\\d)?$"));
-
-} // namespace
-
-class TestE2ECommands : public QObject {
+class TestE2ECommands : public QObject, tests::WindowDriver {
     Q_OBJECT
 
     QTemporaryDir config_;
     tk86::SimProcess sim_;
-    std::unique_ptr<frmMain> w_;
     QStringList messages_;
-
-    QLineEdit* Edit(const QString& name) { return w_->findChild<QLineEdit*>(name); }
-    QComboBox* Box(const QString& name) { return w_->findChild<QComboBox*>(name); }
-    int Count(const QString& what) const { return w_->MonitorText().count(what); }
-    int Received() const { return Count(QStringLiteral("接收: ")); }
-    int Sent() const { return Count(QStringLiteral("发送: ")); }
-
-    // Presses a button and waits for the module's reply to be handled and logged.
-    bool PressAndWait(const char* button) {
-        const int sent = Sent(), received = Received();
-        w_->findChild<QPushButton*>(QString::fromLatin1(button))->click();
-        if (Sent() != sent + 1) return false;
-        QElapsedTimer t;
-        t.start();
-        while (Received() == received && t.elapsed() < ReplyTimeoutMs)
-            QTest::qWait(20);
-        return Received() == received + 1;
-    }
 
 private slots:
     void initTestCase() {
@@ -59,17 +36,17 @@ private slots:
         QVERIFY2(sim_.Start({"--broken", "3"}), qPrintable(tk86::SimProcess::ProgramPath()));
         // The port map is built when the window first lists the ports: the sim's terminal is COM1.
         qputenv("TK86_PORTS", sim_.DevicePath().toLocal8Bit());
-        w_ = std::make_unique<frmMain>();
+        w = std::make_unique<frmMain>();
         QCOMPARE(Box("ComboPort")->itemText(0), QString("COM1"));
         Box("ComboPort")->setCurrentIndex(0);
         Box("Combt")->setCurrentIndex(Box("Combt")->findText("9600"));
-        w_->findChild<QPushButton*>("cmdOpenPort")->click();
-        QVERIFY(w_->oComm->PortOpen() != 0);
+        w->findChild<QPushButton*>("cmdOpenPort")->click();
+        QVERIFY(w->oComm->PortOpen() != 0);
         Edit("Slaveaddr")->setText("1");
     }
 
     void cleanupTestCase() {
-        w_.reset();
+        w.reset();
         sim_.Stop();
         tk86::SetMessageHook({});
     }
@@ -79,18 +56,18 @@ private slots:
     void readTemperatures() {
         QVERIFY(PressAndWait("Command12"));
         for (const char* ch : {"CH1", "CH2", "CH4"})
-            QVERIFY2(Tenths.match(Edit(ch)->text()).hasMatch(), qPrintable(Edit(ch)->text()));
+            QVERIFY2(tests::Tenths().match(Edit(ch)->text()).hasMatch(), qPrintable(Edit(ch)->text()));
         QCOMPARE(Edit("CH3")->text(), QStringLiteral("错误"));
         Edit("CH1")->clear();
         QVERIFY(PressAndWait("Command8"));
-        QVERIFY(Tenths.match(Edit("CH1")->text()).hasMatch());
+        QVERIFY(tests::Tenths().match(Edit("CH1")->text()).hasMatch());
         QVERIFY(PressAndWait("Command10"));
         QCOMPARE(Edit("CH3")->text(), QStringLiteral("错误"));
     }
 
     void readModuleValues() {
         QVERIFY(PressAndWait("Command37"));
-        QVERIFY2(Tenths.match(Edit("device_Temp")->text()).hasMatch(),
+        QVERIFY2(tests::Tenths().match(Edit("device_Temp")->text()).hasMatch(),
                  qPrintable(Edit("device_Temp")->text()));
         QVERIFY(PressAndWait("Command29"));
         bool ok = false;
@@ -126,7 +103,7 @@ private slots:
         Edit("just3")->setText("-0.3");
         Edit("just4")->setText("2.55"); // 25.5 tenths, rounded to 26
         QVERIFY(PressAndWait("Command19"));
-        w_->findChild<QPushButton*>("Command24")->click(); // Reset: all "0"
+        w->findChild<QPushButton*>("Command24")->click(); // Reset: all "0"
         QVERIFY(PressAndWait("Command22"));
         QCOMPARE(Edit("just1")->text(), QString("0.3"));
         QCOMPARE(Edit("just2")->text(), QString("0.4"));
@@ -166,7 +143,7 @@ private slots:
         QVERIFY(PressAndWait("Command20"));
         QCOMPARE(Edit("fhGPRSaddr")->text(), QString("7"));
         const int sent = Sent();
-        w_->findChild<QPushButton*>("Command38")->click();
+        w->findChild<QPushButton*>("Command38")->click();
         QCOMPARE(Sent(), sent + 1);
         QTest::qWait(1000); // whatever the module says before it restarts
 
@@ -179,7 +156,7 @@ private slots:
         // The old address is no longer answered.
         Edit("Slaveaddr")->setText("1");
         const int received = Received();
-        w_->findChild<QPushButton*>("Command37")->click();
+        w->findChild<QPushButton*>("Command37")->click();
         QTest::qWait(1500);
         QCOMPARE(Received(), received);
         QCOMPARE(Edit("device_Temp")->text(), QString(" "));

@@ -11,6 +11,7 @@
 #include "sim/simfixture.h"
 
 #include "tests/procstats.h"
+#include "tests/windowdriver.h"
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -26,30 +27,21 @@
 
 namespace {
 
-constexpr int ReplyTimeoutMs = 5000;
+using tests::ReplyTimeoutMs;
 // Longer than any reply of the module takes to be handled: turnaround, 13 bytes at 9600 bit/s,
 // quiet gap and reply timer come to under 500 ms.
 constexpr int NoReplyWaitMs = 800;
-const QRegularExpression Tenths(QStringLiteral("^-?\\d+(\\.\\d)?$"));
 
 } // namespace
 
-class TestE2EFaults : public QObject {
+class TestE2EFaults : public QObject, tests::WindowDriver {
     Q_OBJECT
 
     QTemporaryDir dir_;
     tk86::SimProcess good_, faulty_;
-    std::unique_ptr<frmMain> w_;
     QStringList messages_;
 
     QString Link(int n) const { return dir_.filePath(QStringLiteral("COM%1").arg(n)); }
-    QLineEdit* Edit(const QString& name) { return w_->findChild<QLineEdit*>(name); }
-    QComboBox* Box(const QString& name) { return w_->findChild<QComboBox*>(name); }
-    QPushButton* Button(const QString& name) { return w_->findChild<QPushButton*>(name); }
-    int Count(const QString& what) const { return w_->MonitorText().count(what); }
-    int Received() const { return Count(QStringLiteral("接收: ")); }
-    int Sent() const { return Count(QStringLiteral("发送: ")); }
-
     // The faulty module on COM2, with these faults (none for a good one).
     bool StartFaulty(const QStringList& faults) {
         QStringList args{QStringLiteral("--link"), Link(2)};
@@ -59,41 +51,9 @@ class TestE2EFaults : public QObject {
         return faulty_.Start(args);
     }
 
-    // Closes whatever is open and opens COMn at 9600 bit/s from the panel.
-    bool Use(int n) {
-        if (w_->oComm->PortOpen() != 0) Button("cmdClosePort")->click();
-        const int index = Box("ComboPort")->findText(QStringLiteral("COM%1").arg(n));
-        if (index < 0) return false;
-        Box("ComboPort")->setCurrentIndex(index);
-        Box("Combt")->setCurrentIndex(Box("Combt")->findText(QStringLiteral("9600")));
-        Button("cmdOpenPort")->click();
-        return w_->oComm->PortOpen() != 0;
-    }
-
-    // Presses a button; true when it sent a request.
-    bool Press(const char* button) {
-        const int sent = Sent();
-        Button(QString::fromLatin1(button))->click();
-        return Sent() == sent + 1;
-    }
-
-    // Waits for one more reply to be logged; false when none came in time.
-    bool WaitReceived(int before, int timeoutMs = ReplyTimeoutMs) {
-        QElapsedTimer t;
-        t.start();
-        while (Received() == before && t.elapsed() < timeoutMs)
-            QTest::qWait(20);
-        return Received() > before;
-    }
-
-    bool PressAndWait(const char* button) {
-        const int received = Received();
-        return Press(button) && WaitReceived(received);
-    }
-
     // Every received frame in the monitor has a correct trailer: nothing else was ever shown.
     void VerifyLoggedRepliesAreFrames() {
-        const QStringList lines = w_->MonitorText().split(QStringLiteral("\r\n"));
+        const QStringList lines = w->MonitorText().split(QStringLiteral("\r\n"));
         for (int i = 0; i + 1 < lines.size(); ++i) {
             if (lines[i] != QStringLiteral("接收: ")) continue;
             const auto bytes = tk86::GetByteArrForHexString(lines[i + 1].toStdString(), " ");
@@ -104,7 +64,7 @@ class TestE2EFaults : public QObject {
 
     // The good module on COM1 answers the next request with its value.
     void VerifyGoodModuleAnswers() {
-        QVERIFY(Use(1));
+        QVERIFY(Open(1));
         // Bytes the faulty line left in the receive buffer go with the next reception, as on any
         // line: let them be taken and dropped first.
         QTest::qWait(600);
@@ -113,7 +73,7 @@ class TestE2EFaults : public QObject {
         QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
         QVERIFY(PressAndWait("Command12"));
         for (const char* ch : {"CH1", "CH2", "CH3", "CH4"})
-            QVERIFY2(Tenths.match(Edit(ch)->text()).hasMatch(), qPrintable(Edit(ch)->text()));
+            QVERIFY2(tests::Tenths().match(Edit(ch)->text()).hasMatch(), qPrintable(Edit(ch)->text()));
     }
 
 private slots:
@@ -127,16 +87,16 @@ private slots:
         QVERIFY(StartFaulty({}));
         // Both links exist when the window lists its ports.
         qputenv("TK86_PORTS", (Link(1) + ',' + Link(2)).toLocal8Bit());
-        w_ = std::make_unique<frmMain>();
-        w_->AllowMonitor = true;
+        w = std::make_unique<frmMain>();
+        w->AllowMonitor = true;
         Edit("Slaveaddr")->setText("1");
         QVERIFY(Box("ComboPort")->findText("COM2") >= 0);
     }
 
     void cleanupTestCase() {
-        if (w_) {
-            w_->close();
-            w_.reset();
+        if (w) {
+            w->close();
+            w.reset();
         }
         faulty_.Stop();
         good_.Stop();
@@ -158,7 +118,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(bool, logged);
         QVERIFY(StartFaulty({fault}));
-        QVERIFY(Use(2));
+        QVERIFY(Open(2));
         struct Read {
             const char* button;
             QStringList fields;
@@ -187,7 +147,7 @@ private slots:
     // made of noise.
     void noise() {
         QVERIFY(StartFaulty({"noise"}));
-        QVERIFY(Use(2));
+        QVERIFY(Open(2));
         // Noise next to a reply spoils it (dropped, field blank); most replies come through. Under a
         // heavily loaded machine more of them meet noise, so try a while for a few good ones.
         int shown = 0, tries = 0;
@@ -201,7 +161,7 @@ private slots:
             shown += text == "1";
         }
         qInfo("noise: %d of %d reads showed the value", shown, tries);
-        QVERIFY2(shown > 0, qPrintable(w_->MonitorText().right(600)));
+        QVERIFY2(shown > 0, qPrintable(w->MonitorText().right(600)));
         VerifyLoggedRepliesAreFrames();
         QVERIFY(messages_.isEmpty());
         VerifyGoodModuleAnswers();
@@ -210,19 +170,19 @@ private slots:
     // A pause in the middle of each reply: still one reply, one value, each time.
     void slowReplies() {
         QVERIFY(StartFaulty({"slow"}));
-        QVERIFY(Use(2));
+        QVERIFY(Open(2));
         for (int i = 0; i < 3; ++i) {
             Edit("fhGPRSaddr")->setText("9");
             const int received = Received();
             QVERIFY(Press("Command20"));
-            QVERIFY2(WaitReceived(received), qPrintable(w_->MonitorText().right(300)));
+            QVERIFY2(WaitReceived(received), qPrintable(w->MonitorText().right(300)));
             QTest::qWait(500);
             QCOMPARE(Received(), received + 1);
             QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
         }
         QVERIFY(PressAndWait("Command12"));
         for (const char* ch : {"CH1", "CH2", "CH3", "CH4"})
-            QVERIFY2(Tenths.match(Edit(ch)->text()).hasMatch(), qPrintable(Edit(ch)->text()));
+            QVERIFY2(tests::Tenths().match(Edit(ch)->text()).hasMatch(), qPrintable(Edit(ch)->text()));
         VerifyLoggedRepliesAreFrames();
         QVERIFY(messages_.isEmpty());
     }
@@ -231,7 +191,7 @@ private slots:
     // bounded, and the next request gets its value from the same module.
     void flood() {
         QVERIFY(StartFaulty({"flood"}));
-        QVERIFY(Use(2));
+        QVERIFY(Open(2));
         const long rssBefore = procstats::RssKiB();
         QVERIFY(Press("Command20"));
         QElapsedTimer t, gap;
@@ -242,7 +202,7 @@ private slots:
         while (t.elapsed() < 20000) {
             QTest::qWait(20);
             longestGap = std::max(longestGap, gap.restart());
-            if (w_->oComm->DataLen() == 0 && t.elapsed() > 2000 && !w_->Timer1->Enabled()) break;
+            if (w->oComm->DataLen() == 0 && t.elapsed() > 2000 && !w->Timer1->Enabled()) break;
         }
         const long rssAfter = procstats::RssKiB();
         qInfo("flood: %lld ms, longest pause of the event loop %lld ms, VmRSS %ld -> %ld KiB", t.elapsed(),
@@ -262,8 +222,8 @@ private slots:
     // works again once the device is back.
     void vanish() {
         QVERIFY(StartFaulty({"vanish"}));
-        QVERIFY(Use(2));
-        QVERIFY2(PressAndWait("Command20"), qPrintable(messages_.join('|') + w_->MonitorText()));
+        QVERIFY(Open(2));
+        QVERIFY2(PressAndWait("Command20"), qPrintable(messages_.join('|') + w->MonitorText()));
         QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
         QTest::qWait(800); // the device end goes
 
@@ -284,9 +244,9 @@ private slots:
         // The device comes back at the same path.
         QVERIFY(StartFaulty({}));
         Button("cmdClosePort")->click();
-        QCOMPARE(w_->oComm->PortOpen(), std::int16_t(0));
+        QCOMPARE(w->oComm->PortOpen(), std::int16_t(0));
         Button("cmdOpenPort")->click();
-        QVERIFY(w_->oComm->PortOpen() != 0);
+        QVERIFY(w->oComm->PortOpen() != 0);
         Edit("fhGPRSaddr")->setText("9");
         QVERIFY(PressAndWait("Command20"));
         QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));

@@ -9,6 +9,8 @@
 #include "sim/simfixture.h"
 
 #include "tests/procstats.h"
+#include "tests/testenv.h"
+#include "tests/windowdriver.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -24,7 +26,6 @@
 
 namespace {
 
-const QRegularExpression Tenths(QStringLiteral("^-?\\d+(\\.\\d)?$"));
 const QStringList FaultCycle = {"", "noise", "slow", "badcrc", "exception", "noise,slow"};
 
 QString Offset(int tenths) {
@@ -35,26 +36,13 @@ QString Offset(int tenths) {
 }
 
 // One window working one module.
-struct Lane {
-    std::unique_ptr<frmMain> w;
+struct Lane : tests::WindowDriver {
     bool faulty = false;
     QString fault;
     int roundTrips = 0, shown = 0, blank = 0, falseValues = 0;
     QString randomId;
 
-    QLineEdit* Edit(const char* n) { return w->findChild<QLineEdit*>(QString::fromLatin1(n)); }
-    void Click(const char* n) { w->findChild<QPushButton*>(QString::fromLatin1(n))->click(); }
-    int Received() const { return int(w->MonitorText().count(QStringLiteral("接收: "))); }
-
-    bool Open(int port) {
-        if (w->oComm->PortOpen() != 0) Click("cmdClosePort");
-        auto* ports = w->findChild<QComboBox*>("ComboPort");
-        auto* rates = w->findChild<QComboBox*>("Combt");
-        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(port)));
-        rates->setCurrentIndex(rates->findText("9600"));
-        Click("cmdOpenPort");
-        return w->oComm->PortOpen() != 0;
-    }
+    void Click(const char* n) { Button(QString::fromLatin1(n))->click(); }
 
     void Judge(const char* field, const QString& text, bool ok) {
         if (text == " ") {
@@ -109,7 +97,7 @@ class SoakReal : public QObject {
             return [&l] {
                 for (const char* ch : {"CH1", "CH2", "CH3", "CH4"}) {
                     const QString t = l.Edit(ch)->text();
-                    l.Judge(ch, t, Tenths.match(t).hasMatch() && std::abs(t.toDouble()) < 2000);
+                    l.Judge(ch, t, tests::Tenths().match(t).hasMatch() && std::abs(t.toDouble()) < 2000);
                 }
             };
         case 2:
@@ -132,7 +120,8 @@ class SoakReal : public QObject {
                     const QString t = l.Edit("just1")->text();
                     // A faulty module may have missed the write (bad trailer heard as nothing): then it
                     // shows the offset it had, which is some earlier value.
-                    l.Judge("just1", t, t == Offset(tenths) || (l.faulty && Tenths.match(t).hasMatch()));
+                    l.Judge("just1", t,
+                            t == Offset(tenths) || (l.faulty && tests::Tenths().match(t).hasMatch()));
                 });
             };
         }
@@ -147,12 +136,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         tk86::SetMessageHook(
             [this](const QString& text, tk86::MsgIcon, const QString&) { messages_ << text; });
-        const quint32 seed = qEnvironmentVariableIsSet("TK86_SOAK_SEED")
-                                 ? qEnvironmentVariable("TK86_SOAK_SEED").toUInt()
-                                 : 20261231u;
-        const int target = qEnvironmentVariableIsSet("TK86_SOAK_TRIPS")
-                               ? qEnvironmentVariableIntValue("TK86_SOAK_TRIPS")
-                               : 320;
+        const quint32 seed = tests::SeedFrom("TK86_SOAK_SEED", 20261231u);
+        const int target = tests::CountFrom("TK86_SOAK_TRIPS", 320);
         qInfo("real soak: seed %u, at least %d round trips", seed, target);
         std::mt19937 rng(seed);
 

@@ -9,6 +9,7 @@
 #include "codec/crc16.h"
 
 #include "tests/procstats.h"
+#include "tests/testenv.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,12 +84,8 @@ class TestSoak : public QObject {
 
 private slots:
     void cycles() {
-        const quint32 seed = qEnvironmentVariableIsSet("TK86_SOAK_SEED")
-                                 ? qEnvironmentVariable("TK86_SOAK_SEED").toUInt()
-                                 : 20261231u;
-        const int cycles = qEnvironmentVariableIsSet("TK86_SOAK_CYCLES")
-                               ? qEnvironmentVariableIntValue("TK86_SOAK_CYCLES")
-                               : DefaultCycles;
+        const quint32 seed = tests::SeedFrom("TK86_SOAK_SEED", 20261231u);
+        const int cycles = tests::CountFrom("TK86_SOAK_CYCLES", DefaultCycles);
         qInfo("soak: seed %u, %d cycles (TK86_SOAK_SEED=%u replays this run)", seed, cycles, seed);
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
