@@ -36,9 +36,9 @@ public:
     // The whole text with lineBreak between lines.
     QString Text(QStringView lineBreak) const;
 
+private:
     static QString Normalized(QStringView text);
 
-private:
     QString text_;
     std::vector<int> starts_;
 };

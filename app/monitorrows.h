@@ -27,7 +27,6 @@ public:
     int RowsOf(int line) const { return FirstRow(line + 1) - FirstRow(line); }
     int LineOfRow(int row) const;
     qreal RowHeight() const { return rowHeight_; }
-    qreal Width() const { return width_; }
 
     // A line laid out in rows RowHeight() apart, the first at y = 0; the preedit text of an input
     // method is shown at preeditAt when given.

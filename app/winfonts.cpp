@@ -22,10 +22,8 @@ bool AddWindowFaces() {
     Assets::Load();
     for (const char* path : {Assets::SongRegular, Assets::SongBold}) {
         const QResource face(QString::fromLatin1(path));
-        const QByteArray data =
-            face.compressionAlgorithm() == QResource::NoCompression
-                ? QByteArray::fromRawData(reinterpret_cast<const char*>(face.data()), face.size())
-                : face.uncompressedData();
+        // Stored uncompressed: the data is used where it lies in the program, never copied.
+        const QByteArray data = face.uncompressedData();
         if (QFontDatabase::addApplicationFontFromData(data) < 0)
             qWarning("tk86: the window face %s could not be loaded", path);
     }
