@@ -1,6 +1,6 @@
 // What the window costs while it waits: CPU over a stretch of idle time with a port open and
 // nothing arriving, and with the port closed again (its polling goes on, reading nothing).
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "bench/benchutil.h"
 #include "platform/messagebox.h"
 #include "serial/cComm.h"

@@ -1,10 +1,10 @@
 // The traffic monitor: the cost of one AddMonitorLine early in the log against the same entry once
 // the log holds 100 000 of them, and the resident memory those entries take.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "bench/benchutil.h"
 #include "codec/hexframe.h"
 #include "platform/messagebox.h"
-#include "serial/fakesio.h"
+#include "tests/support/fakesio.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -2,8 +2,8 @@
 // click on Command8 to the value shown in CH1, against the schedule the line and the timers set.
 // The reads are made in several runs, each in a fresh process that also measures the window's peak
 // resident memory next to CuteCom started on the same pseudo-terminal and measured the same way.
-#include "app/appsetup.h"
-#include "app/frmMain.h"
+#include "app/startup/appsetup.h"
+#include "app/window/frmMain.h"
 #include "bench/benchutil.h"
 #include "platform/messagebox.h"
 #include "serial/cComm.h"

@@ -2,7 +2,7 @@
 // Driving the main window on real time against a module on a pseudo-terminal, as the end-to-end
 // tests and the real-time soak do: its controls by name, the frames its monitor has logged, and
 // presses that wait for the reply.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "serial/cComm.h"
 
 #include <QComboBox>

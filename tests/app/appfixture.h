@@ -1,14 +1,14 @@
 #pragma once
 // Shared set-up of the window tests: virtual time, a fake serial layer, a private settings store
 // and captured message boxes.
-#include "app/frmMain.h"
-#include "app/frmMain_ui.h"
-#include "platform/manualclock.h"
+#include "app/window/frmMain.h"
+#include "app/window/frmMain_ui.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
-#include "serial/fakesio.h"
+#include "tests/support/fakesio.h"
+#include "tests/support/manualclock.h"
 
 #include <QComboBox>
 #include <QSettings>

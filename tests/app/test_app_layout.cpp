@@ -2,9 +2,9 @@
 // the state it starts in.
 #include "appfixture.h"
 
-#include "app/maker.h"
-#include "app/titlestyle.h"
-#include "app/winfonts.h"
+#include "app/look/maker.h"
+#include "app/look/titlestyle.h"
+#include "app/look/winfonts.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The traffic monitor, "CLR", the two "Reset" buttons, the module baud guard and the type boxes.
 #include "appfixture.h"
 
-#include "app/monitorbox.h"
+#include "app/monitor/monitorbox.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>

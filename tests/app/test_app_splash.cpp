@@ -2,12 +2,12 @@
 // the 20th, clicks, activations, the web address label.
 #include "appfixture.h"
 
-#include "app/Module1.h"
-#include "app/frmSplash.h"
-#include "app/maker.h"
+#include "app/look/maker.h"
+#include "app/startup/Module1.h"
+#include "app/startup/frmSplash.h"
 #include "platform/shell.h"
 
-#include "app/frmSplash_ui.h"
+#include "app/startup/frmSplash_ui.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>

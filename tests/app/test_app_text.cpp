@@ -1,6 +1,6 @@
 // Reading stored list positions and port list entries.
-#include "app/portentry.h"
-#include "app/settingtext.h"
+#include "app/window/portentry.h"
+#include "app/window/settingtext.h"
 
 #include <QtTest>
 

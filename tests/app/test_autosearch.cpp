@@ -1,14 +1,14 @@
 // The main window's auto-search on the recording fake line and virtual time: the click of the hidden
 // Command1, the monitor lines of a scan, the port and rate selected, and closing the window mid-scan.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "codec/hexframe.h"
 #include "detect/cAutoComm.h"
 #include "device/registers.h"
-#include "platform/manualclock.h"
 #include "platform/messagebox.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
-#include "serial/fakesio.h"
+#include "tests/support/fakesio.h"
+#include "tests/support/manualclock.h"
 
 #include <QComboBox>
 #include <QLineEdit>

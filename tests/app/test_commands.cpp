@@ -1,13 +1,13 @@
 // The command buttons in the window, on the recording serial layer and virtual time: the bytes on the
 // wire, the monitor lines, the messages, and the replies landing in their fields.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "codec/hexframe.h"
 #include "device/commands.h"
-#include "platform/manualclock.h"
 #include "platform/messagebox.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
-#include "serial/fakesio.h"
+#include "tests/support/fakesio.h"
+#include "tests/support/manualclock.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The monitor box as a user meets it: typing and deleting, moving the caret by keys and by the
 // mouse, selecting, copying and pasting, an input method's text, scrolling and wrapping.
-#include "app/monitorbox.h"
+#include "app/monitor/monitorbox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

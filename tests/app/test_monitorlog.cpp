@@ -1,7 +1,7 @@
 // The monitor's text store and its rows: edits keep the line table right, and the row count of every
 // line is what a full layout at the box's width gives, also after any mix of edits.
-#include "app/monitorlog.h"
-#include "app/monitorrows.h"
+#include "app/monitor/monitorlog.h"
+#include "app/monitor/monitorrows.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

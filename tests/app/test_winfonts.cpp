@@ -3,10 +3,10 @@
 // file at all.
 #include "appfixture.h"
 
-#include "app/appsetup.h"
-#include "app/frmSplash.h"
-#include "app/monitorbox.h"
-#include "app/winfonts.h"
+#include "app/look/winfonts.h"
+#include "app/monitor/monitorbox.h"
+#include "app/startup/appsetup.h"
+#include "app/startup/frmSplash.h"
 
 #include <QAbstractButton>
 #include <QFile>

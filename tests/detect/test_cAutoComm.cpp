@@ -3,11 +3,11 @@
 #include "codec/hexframe.h"
 #include "detect/cAutoComm.h"
 #include "device/registers.h"
-#include "platform/manualclock.h"
 #include "platform/timer.h"
 #include "serial/Global.h"
 #include "serial/cComm.h"
-#include "serial/fakesio.h"
+#include "tests/support/fakesio.h"
+#include "tests/support/manualclock.h"
 
 #include <QPointer>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The auto-search end to end: the real window, real timers and the QSerialPort layer against
 // tk86-sim. COM1 names a missing device, COM2 a pseudo-terminal nobody answers on, COM3 the
 // simulated module (through a link that each test points at its own run of the simulator).
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "codec/crc16.h"
 #include "codec/hexframe.h"
 #include "platform/messagebox.h"

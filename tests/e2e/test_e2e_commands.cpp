@@ -1,7 +1,7 @@
 // The whole window against the simulated module on a pseudo-terminal: production timers, the
 // QSerialPort layer and tk86-sim, on real time. Every value read into its field, every setting
 // written and read back through the buttons, every frame in the monitor.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "platform/messagebox.h"
 #include "serial/cComm.h"
 #include "sim/simfixture.h"

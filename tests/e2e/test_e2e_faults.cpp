@@ -2,7 +2,7 @@
 // timers, the QSerialPort layer and tk86-sim. What the user sees is checked: no value that the module
 // did not send, blank fields where no good reply came, and a tool that keeps working afterwards.
 // COM1 is a well-behaved module; COM2 is a link that each test points at its own faulty one.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "codec/crc16.h"
 #include "codec/hexframe.h"
 #include "platform/messagebox.h"

@@ -5,10 +5,10 @@
 //
 // Input: a list of operations, each an opcode byte and its argument bytes (see the switch).
 #include "platform/clock.h"
-#include "platform/manualclock.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
-#include "serial/fakesio.h"
+#include "tests/support/fakesio.h"
+#include "tests/support/manualclock.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // a list position. Only a whole decimal number within 32 bits (blanks around it allowed) gives its
 // value; anything else counts as absent, 0. The text is read as UTF-8 and as Latin-1, since a
 // settings file may hold either.
-#include "app/settingtext.h"
+#include "app/window/settingtext.h"
 
 #include <QByteArray>
 #include <QString>

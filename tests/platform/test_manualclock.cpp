@@ -1,6 +1,6 @@
 // Virtual time: ticks fall due in order, listeners run in connection order, re-timing restarts counts.
-#include "platform/manualclock.h"
 #include "platform/timer.h"
+#include "tests/support/manualclock.h"
 
 #include <QtTest>
 #include <memory>

@@ -1,10 +1,10 @@
 // The serial port object on the recording layer and virtual time: the calls it makes, its result codes
 // and states, the write timeouts, and when a reception ends.
-#include "platform/manualclock.h"
 #include "platform/timer.h"
 #include "serial/Global.h"
 #include "serial/cComm.h"
-#include "serial/fakesio.h"
+#include "tests/support/fakesio.h"
+#include "tests/support/manualclock.h"
 
 #include <QtTest>
 #include <memory>

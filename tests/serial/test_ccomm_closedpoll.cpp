@@ -1,9 +1,9 @@
 // A closed port stops its polling once no reception is left to announce, so that an idle window
 // does not wake 20 times a second; a reception under way when the port closes is still announced.
-#include "platform/manualclock.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
-#include "serial/fakesio.h"
+#include "tests/support/fakesio.h"
+#include "tests/support/manualclock.h"
 
 #include <QtTest>
 #include <memory>

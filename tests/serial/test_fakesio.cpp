@@ -1,6 +1,6 @@
 // The recording layer that other tests build on: its log, scripted ports, arrivals and responder.
-#include "platform/manualclock.h"
-#include "serial/fakesio.h"
+#include "tests/support/fakesio.h"
+#include "tests/support/manualclock.h"
 
 #include <QtTest>
 

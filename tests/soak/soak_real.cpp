@@ -3,7 +3,7 @@
 // dozen round trips with another fault. Reads and writes are mixed; every value shown is checked
 // against what the module can have sent, and at the end the process has the same open files and
 // about the same memory as after its first round trips.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 #include "platform/messagebox.h"
 #include "serial/cComm.h"
 #include "sim/simfixture.h"

@@ -1,7 +1,7 @@
 // Makes the README's picture: the main window after a few reads from the module on COM1.
 // scripts/screenshot runs it offscreen with TK86_PORTS naming a tk86-sim device.
-#include "app/frmMain.h"
-#include "app/winfonts.h"
+#include "app/look/winfonts.h"
+#include "app/window/frmMain.h"
 #include "assets/assets.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"

@@ -1,8 +1,8 @@
-#include "serial/fakesio.h"
+#include "tests/support/fakesio.h"
 
 #include "platform/clock.h"
-#include "platform/manualclock.h"
 #include "serial/Global.h"
+#include "tests/support/manualclock.h"
 
 #include <QTimer>
 #include <algorithm>

@@ -3,8 +3,8 @@
 // lets the user place the caret, select, copy, paste and type, like any text box. Its text lives in
 // a MonitorLog and only the lines on screen are ever laid out, so an entry appended to a log of a
 // hundred thousand costs what the first one did.
-#include "app/monitorlog.h"
-#include "app/monitorrows.h"
+#include "app/monitor/monitorlog.h"
+#include "app/monitor/monitorrows.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

@@ -1,4 +1,4 @@
-#include "app/selftest.h"
+#include "app/startup/selftest.h"
 
 #include <QApplication>
 #include <QComboBox>

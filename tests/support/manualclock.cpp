@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "tests/support/manualclock.h"
 
 #include "platform/timer.h"
 

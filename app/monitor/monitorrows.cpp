@@ -1,4 +1,4 @@
-#include "app/monitorrows.h"
+#include "app/monitor/monitorrows.h"
 
 #include <QFontMetricsF>
 #include <QTextOption>

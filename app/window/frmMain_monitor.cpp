@@ -1,8 +1,8 @@
 // The traffic monitor and the behaviours that live in the window alone: "CLR", the two "Reset"
 // buttons and the guard that keeps the module's baud list off 43000.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 
-#include "app/monitorbox.h"
+#include "app/monitor/monitorbox.h"
 #include "device/registers.h"
 #include "ui_frmMain.h"
 

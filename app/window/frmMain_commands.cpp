@@ -1,6 +1,6 @@
 // The read, set and restart buttons, request sending and the replies. The buttons are rows of the
 // command table; the window only supplies the controls' contents and applies what decoding returns.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 
 #include "codec/hexframe.h"
 #include "device/commands.h"

@@ -1,4 +1,4 @@
-#include "app/placement.h"
+#include "app/look/placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

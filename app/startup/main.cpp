@@ -1,7 +1,7 @@
-#include "app/Module1.h"
-#include "app/appsetup.h"
-#include "app/commandline.h"
-#include "app/selftest.h"
+#include "app/startup/Module1.h"
+#include "app/startup/appsetup.h"
+#include "app/startup/commandline.h"
+#include "app/startup/selftest.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "app/typebox.h"
+#include "app/window/typebox.h"
 
 #include <QComboBox>
 #include <QLineEdit>

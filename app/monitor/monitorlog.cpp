@@ -1,4 +1,4 @@
-#include "app/monitorlog.h"
+#include "app/monitor/monitorlog.h"
 
 #include <algorithm>
 

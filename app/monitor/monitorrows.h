@@ -2,7 +2,7 @@
 // How the monitor's lines wrap into rows at the box's width. Only the number of rows of each line is
 // kept, so the scroll bar spans the whole log while text is laid out only for the lines on screen.
 // A line whose glyphs plainly fit is counted as one row without laying it out.
-#include "app/monitorlog.h"
+#include "app/monitor/monitorlog.h"
 
 #include <QFont>
 #include <QTextLayout>

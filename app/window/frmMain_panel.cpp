@@ -1,9 +1,9 @@
 // The port panel "通迅口": the port list, the PC's line choices, open and close, and the two
 // list positions kept in the settings store.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 
-#include "app/portentry.h"
-#include "app/settingtext.h"
+#include "app/window/portentry.h"
+#include "app/window/settingtext.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "serial/cComm.h"

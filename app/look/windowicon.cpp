@@ -1,4 +1,4 @@
-#include "app/windowicon.h"
+#include "app/look/windowicon.h"
 
 #include "assets/assets.h"
 

@@ -1,6 +1,6 @@
-#include "app/Module1.h"
+#include "app/startup/Module1.h"
 
-#include "app/frmSplash.h"
+#include "app/startup/frmSplash.h"
 
 namespace Module1 {
 

@@ -1,4 +1,4 @@
-#include "app/titlestyle.h"
+#include "app/look/titlestyle.h"
 
 #include <QGroupBox>
 #include <QStyleOptionGroupBox>

@@ -1,4 +1,4 @@
-#include "app/startuptrace.h"
+#include "app/startup/startuptrace.h"
 
 #include <chrono>
 #include <cstdio>

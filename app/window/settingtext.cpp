@@ -1,4 +1,4 @@
-#include "app/settingtext.h"
+#include "app/window/settingtext.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "app/portentry.h"
+#include "app/window/portentry.h"
 
 #include "serial/portmap.h"
 

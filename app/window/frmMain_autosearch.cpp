@@ -1,8 +1,8 @@
 // The hidden auto-search button and the search's events: the window lends its serial port object
 // and Timer1 to a fresh engine, logs every attempt and selects the port and rate that answered.
-#include "app/frmMain.h"
+#include "app/window/frmMain.h"
 
-#include "app/portentry.h"
+#include "app/window/portentry.h"
 #include "codec/hexframe.h"
 #include "detect/cAutoComm.h"
 #include "device/registers.h"

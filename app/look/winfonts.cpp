@@ -1,4 +1,4 @@
-#include "app/winfonts.h"
+#include "app/look/winfonts.h"
 
 #include "assets/assets.h"
 

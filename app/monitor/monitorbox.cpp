@@ -1,4 +1,4 @@
-#include "app/monitorbox.h"
+#include "app/monitor/monitorbox.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "app/appsetup.h"
+#include "app/startup/appsetup.h"
 
-#include "app/windowicon.h"
-#include "app/winfonts.h"
+#include "app/look/windowicon.h"
+#include "app/look/winfonts.h"
 
 #include <QApplication>
 #include <QThreadPool>
