@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     std::vector<double> opened, closed;
     for (int r = 0; r < runs; ++r) {
         open->click();
-        if (w.oComm->PortOpen() != -1) bench::Broken(QStringLiteral("the port did not open"));
+        if (w.findChild<tk86::cComm*>(QStringLiteral("oComm"))->PortOpen() != -1)
+            bench::Broken(QStringLiteral("the port did not open"));
         bench::RunEventsFor(300);
         opened.push_back(CpuPercent(ms));
         close->click();

@@ -63,7 +63,7 @@ std::vector<double> RoundTrips(frmMain& w, int port, int rate, int count) {
     Find<QComboBox>(w, "Parity")->setCurrentIndex(0);
     Find<QLineEdit>(w, "Slaveaddr")->setText(QStringLiteral("1"));
     Find<QPushButton>(w, "cmdOpenPort")->click();
-    if (w.oComm->PortOpen() != -1)
+    if (w.findChild<tk86::cComm*>(QStringLiteral("oComm"))->PortOpen() != -1)
         bench::Broken(QStringLiteral("COM%1 did not open at %2").arg(port).arg(rate));
 
     auto* ch1 = Find<QLineEdit>(w, "CH1");

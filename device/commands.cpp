@@ -8,69 +8,83 @@ namespace {
 
 using K = CommandKind;
 using B = BlankHow;
+using P = Pending;
+using S = Step;
 
-constexpr CommandRow Read(std::string_view name, int code, std::string_view templ, ControlList blanks,
-                          BlankHow how = B::Text) {
-    return {name, K::Read, code, templ, blanks, how, {}, {}};
+// A read that blanks the controls its reply fills.
+constexpr CommandRow Read(std::string_view name, Pending pending, std::string_view templ, Step step,
+                          ControlList fills, BlankHow how = B::Text, int listSize = 0) {
+    return {name, K::Read, pending, templ, fills, how, {}, {}, step, fills, listSize};
+}
+// A read of a list index that blanks nothing (bt keeps its selection until the reply).
+constexpr CommandRow ReadKeeping(std::string_view name, Pending pending, std::string_view templ,
+                                 std::string_view list, int listSize) {
+    return {name, K::Read, pending, templ, {}, B::Text, {}, {}, S::Index, {list}, listSize};
 }
 // A write that carries list selections: each list must have one.
 constexpr CommandRow WriteLists(std::string_view name, CommandKind kind, std::string_view templ,
                                 ControlList lists) {
-    return {name, kind, 0, templ, {}, B::Text, lists, lists};
+    return {name, kind, P::None, templ, {}, B::Text, lists, lists, S::None, {}, 0};
 }
 // A write that carries the numbers typed into text fields.
 constexpr CommandRow WriteFields(std::string_view name, CommandKind kind, std::string_view templ,
                                  ControlList fields) {
-    return {name, kind, 0, templ, {}, B::Text, {}, fields};
+    return {name, kind, P::None, templ, {}, B::Text, {}, fields, S::None, {}, 0};
 }
 
+constexpr ControlList AllTemps = {"CH1", "CH2", "CH3", "CH4"};
 constexpr ControlList AllTypes = {"IN_Type1", "IN_Type2", "IN_Type3", "IN_Type4"};
 constexpr ControlList AllOffsets = {"just1", "just2", "just3", "just4"};
+constexpr int BaudEntries = static_cast<int>(BaudIndexNames.size());
+constexpr int StopEntries = static_cast<int>(StopBitsIndexNames.size());
+constexpr int ParityEntries = static_cast<int>(ParityIndexNames.size());
 
-// Every command button of the window. Templates follow the station digits exactly as written.
+// Every command button of the window: its frame after the station digits (exactly as written), the
+// reply it awaits and how that reply is shown.
 constexpr CommandRow Rows[] = {
     // Channel temperatures
-    Read("Command8", 2, " 03 00 28 00 01", {"CH1"}),
-    Read("Command9", 3, " 03 00 29 00 01", {"CH2"}),
-    Read("Command10", 4, " 03 00 2A 00 01", {"CH3"}),
-    Read("Command11", 5, " 03 00 2B 00 01", {"CH4"}),
-    Read("Command12", 6, " 03 00 28 00 04", {"CH1", "CH2", "CH3", "CH4"}),
+    Read("Command8", P::CH1Temp, " 03 00 28 00 01", S::Temperature, {"CH1"}),
+    Read("Command9", P::CH2Temp, " 03 00 29 00 01", S::Temperature, {"CH2"}),
+    Read("Command10", P::CH3Temp, " 03 00 2A 00 01", S::Temperature, {"CH3"}),
+    Read("Command11", P::CH4Temp, " 03 00 2B 00 01", S::Temperature, {"CH4"}),
+    Read("Command12", P::AllTemps, " 03 00 28 00 04", S::Temperature, AllTemps),
     // Offsets
-    Read("Command2", 31, " 03 01 F4 00 01", {"just1"}),
-    Read("Command14", 32, " 03 01 F5 00 01", {"just2"}),
-    Read("Command16", 33, " 03 01 F6 00 01", {"just3"}),
-    Read("Command18", 34, " 03 01 F7 00 01", {"just4"}),
-    Read("Command22", 35, " 03 01 F4 00 04", AllOffsets),
+    Read("Command2", P::CH1Offset, " 03 01 F4 00 01", S::Tenths, {"just1"}),
+    Read("Command14", P::CH2Offset, " 03 01 F5 00 01", S::Tenths, {"just2"}),
+    Read("Command16", P::CH3Offset, " 03 01 F6 00 01", S::Tenths, {"just3"}),
+    Read("Command18", P::CH4Offset, " 03 01 F7 00 01", S::Tenths, {"just4"}),
+    Read("Command22", P::AllOffsets, " 03 01 F4 00 04", S::Tenths, AllOffsets),
     WriteFields("Command3", K::WriteOffset, " 06 01 F4 ", {"just1"}),
     WriteFields("Command13", K::WriteOffset, " 06 01 F5 ", {"just2"}),
     WriteFields("Command15", K::WriteOffset, " 06 01 F6 ", {"just3"}),
     WriteFields("Command17", K::WriteOffset, " 06 01 F7 ", {"just4"}),
     WriteFields("Command19", K::WriteAllOffsets, " 10 01 F4 00 04 08 ", AllOffsets),
     // Sensor types
-    Read("Command27", 11, " 03 00 DC 00 01", {"IN_Type1"}, B::Selection),
-    Read("Command40", 12, " 03 00 DD 00 01", {"IN_Type2"}, B::Selection),
-    Read("Command31", 13, " 03 00 DE 00 01", {"IN_Type3"}, B::Selection),
-    Read("Command33", 14, " 03 00 DF 00 01", {"IN_Type4"}, B::Selection),
-    Read("Command28", 15, " 03 00 dc 00 04", AllTypes, B::Text),
+    Read("Command27", P::CH1Type, " 03 00 DC 00 01", S::SensorType, {"IN_Type1"}, B::Selection),
+    Read("Command40", P::CH2Type, " 03 00 DD 00 01", S::SensorType, {"IN_Type2"}, B::Selection),
+    Read("Command31", P::CH3Type, " 03 00 DE 00 01", S::SensorType, {"IN_Type3"}, B::Selection),
+    Read("Command33", P::CH4Type, " 03 00 DF 00 01", S::SensorType, {"IN_Type4"}, B::Selection),
+    Read("Command28", P::AllTypes, " 03 00 dc 00 04", S::SensorType, AllTypes, B::Text),
     WriteLists("Command26", K::WriteType, " 06 00 DC 00 ", {"IN_Type1"}),
     WriteLists("Command41", K::WriteType, " 06 00 DD 00 ", {"IN_Type2"}),
     WriteLists("Command32", K::WriteType, " 06 00 DE 00 ", {"IN_Type3"}),
     WriteLists("Command34", K::WriteType, " 06 00 DF 00 ", {"IN_Type4"}),
     WriteLists("Command25", K::WriteAllTypes, " 10 00 dc 00 04 08 ", AllTypes),
     // Station address of the module
-    Read("Command20", 9, " 03 00 1e 00 01", {"fhGPRSaddr"}),
+    Read("Command20", P::StationAddress, " 03 00 1e 00 01", S::Unsigned, {"fhGPRSaddr"}),
     WriteFields("Command21", K::WriteAddress, " 06 00 1e ", {"fhGPRSaddr"}),
     // The module's line settings
-    Read("Command7", 10, " 03 00 1f 00 01", {}),
+    ReadKeeping("Command7", P::BaudIndex, " 03 00 1f 00 01", "bt", BaudEntries),
     WriteLists("Command6", K::WriteIndex, " 06 00 1f 00 ", {"bt"}),
-    Read("Command65", 50, " 03 00 22 00 01", {"usart_stop"}, B::Selection),
+    Read("Command65", P::StopBitsIndex, " 03 00 22 00 01", S::Index, {"usart_stop"}, B::Selection,
+         StopEntries),
     WriteLists("Command64", K::WriteIndex, " 06 00 22 00 ", {"usart_stop"}),
-    Read("Command55", 51, " 03 00 23 00 01", {"usart_PS"}, B::Selection),
+    Read("Command55", P::ParityIndex, " 03 00 23 00 01", S::Index, {"usart_PS"}, B::Selection, ParityEntries),
     WriteLists("Command60", K::WriteIndex, " 06 00 23 00 ", {"usart_PS"}),
     // Internal temperature, ID, restart
-    Read("Command37", 18, " 03 00 20 00 01", {"device_Temp"}),
-    Read("Command29", 8, " 03 00 21 00 01", {"random_ID"}),
-    {"Command38", K::Restart, 0, " 06 00 25 ", {}, B::Text, {}, {}},
+    Read("Command37", P::InternalTemp, " 03 00 20 00 01", S::Tenths, {"device_Temp"}),
+    Read("Command29", P::RandomId, " 03 00 21 00 01", S::Unsigned, {"random_ID"}),
+    {"Command38", K::Restart, P::None, " 06 00 25 ", {}, B::Text, {}, {}, S::None, {}, 0},
 };
 
 RequestResult Refused(Refusal why, std::string_view control = {}) {
@@ -93,18 +107,6 @@ std::optional<std::uint8_t> SelectedType(const CommandInputs& in, std::string_vi
     std::uint8_t code = 0;
     ListIndex_to_type(static_cast<std::uint8_t>(pos), code);
     return code;
-}
-
-} // namespace
-
-std::span<const CommandRow> CommandTable() {
-    return Rows;
-}
-
-const CommandRow* FindCommand(std::string_view name) {
-    for (const CommandRow& row : Rows)
-        if (row.name == name) return &row;
-    return nullptr;
 }
 
 std::string BuildRead(const CommandRow& row, std::string_view station) {
@@ -157,8 +159,27 @@ RequestResult BuildWriteAddress(const CommandRow& row, std::string_view station,
     return Request(std::string(station) + std::string(row.templ) + HexWord(*value));
 }
 
-std::string BuildRestart(const CommandRow& row, std::string_view station) {
-    return std::string(station) + std::string(row.templ) + HexWord(RestartCode);
+std::string BuildRestart(const CommandRow& row, std::string_view station, const CommandInputs& in) {
+    return std::string(station) + std::string(row.templ) + HexWord(in.RestartValue());
+}
+
+} // namespace
+
+std::span<const CommandRow> CommandTable() {
+    return Rows;
+}
+
+const CommandRow* FindCommand(std::string_view name) {
+    for (const CommandRow& row : Rows)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+const CommandRow* FindRead(Pending pending) {
+    if (pending == Pending::None || pending == Pending::AutoDetect) return nullptr;
+    for (const CommandRow& row : Rows)
+        if (row.pending == pending) return &row;
+    return nullptr;
 }
 
 RequestResult BuildRequest(const CommandRow& row, const CommandInputs& in) {
@@ -193,7 +214,7 @@ RequestResult BuildRequest(const CommandRow& row, const CommandInputs& in) {
         r = BuildWriteAddress(row, digits, in);
         break;
     case K::Restart:
-        r = Request(BuildRestart(row, digits));
+        r = Request(BuildRestart(row, digits, in));
         break;
     }
     r.station = *station;

@@ -33,11 +33,6 @@ inline constexpr int Channels = 4;
 
 inline constexpr std::uint8_t BroadcastAddress = 0;
 
-// Frame sizes of the three request layouts.
-inline constexpr int ReadRequestSize = 8;
-inline constexpr int WriteSingleRequestSize = 8;
-inline constexpr int WriteMultipleRequestSize = 17;
-
 // A channel register holding this value reports a sensor fault.
 inline constexpr std::int16_t ChannelErrorValue = -2048;
 

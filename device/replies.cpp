@@ -11,77 +11,45 @@ namespace tk86 {
 
 namespace {
 
-enum class Step {
-    None,
-    Temperature, // signed tenths, -2048 shown as "错误"
-    Tenths,      // signed tenths, no error value
-    Unsigned,    // 0..65535 in decimal
-    Index,       // low byte of the value as a list position
-    SensorType,  // low byte of the value as a sensor code
-};
+// Station, function, byte count, then the registers, then the trailer.
+constexpr std::size_t ReadReplyHeader = 3;
+constexpr std::size_t TrailerSize = 2;
+// Station, function | 0x80, code, trailer.
+constexpr std::size_t ExceptionReplySize = 5;
+// A write is answered by the station, function, register and value (or count), and the trailer.
+constexpr std::size_t WriteEchoSize = 8;
 
-struct StepRow {
-    Step step = Step::None;
-    int pos = 0; // first byte of the value
-    std::string_view control;
-    int listSize = 0; // Index steps: the list's number of entries
-};
-
-struct DecodeRow {
-    int pendingCmd;
-    std::array<StepRow, 4> steps;
-};
-
-constexpr int BaudEntries = static_cast<int>(BaudIndexNames.size());
-constexpr int StopEntries = static_cast<int>(StopBitsIndexNames.size());
-constexpr int ParityEntries = static_cast<int>(ParityIndexNames.size());
-
-using S = Step;
-constexpr DecodeRow Table[] = {
-    {2, {{{S::Temperature, 3, "CH1"}}}},
-    {3, {{{S::Temperature, 3, "CH2"}}}},
-    {4, {{{S::Temperature, 3, "CH3"}}}},
-    {5, {{{S::Temperature, 3, "CH4"}}}},
-    {6,
-     {{{S::Temperature, 3, "CH1"},
-       {S::Temperature, 5, "CH2"},
-       {S::Temperature, 7, "CH3"},
-       {S::Temperature, 9, "CH4"}}}},
-    {8, {{{S::Unsigned, 3, "random_ID"}}}},
-    {9, {{{S::Unsigned, 3, "fhGPRSaddr"}}}},
-    {10, {{{S::Index, 3, "bt", BaudEntries}}}},
-    {11, {{{S::SensorType, 3, "IN_Type1"}}}},
-    {12, {{{S::SensorType, 3, "IN_Type2"}}}},
-    {13, {{{S::SensorType, 3, "IN_Type3"}}}},
-    {14, {{{S::SensorType, 3, "IN_Type4"}}}},
-    {15,
-     {{{S::SensorType, 3, "IN_Type1"},
-       {S::SensorType, 5, "IN_Type2"},
-       {S::SensorType, 7, "IN_Type3"},
-       {S::SensorType, 9, "IN_Type4"}}}},
-    {18, {{{S::Tenths, 3, "device_Temp"}}}},
-    {31, {{{S::Tenths, 3, "just1"}}}},
-    {32, {{{S::Tenths, 3, "just2"}}}},
-    {33, {{{S::Tenths, 3, "just3"}}}},
-    {34, {{{S::Tenths, 3, "just4"}}}},
-    {35,
-     {{{S::Tenths, 3, "just1"}, {S::Tenths, 5, "just2"}, {S::Tenths, 7, "just3"}, {S::Tenths, 9, "just4"}}}},
-    {50, {{{S::Index, 3, "usart_stop", StopEntries}}}},
-    {51, {{{S::Index, 3, "usart_PS", ParityEntries}}}},
-};
-
-const DecodeRow* FindRow(int pendingCmd) {
-    for (const DecodeRow& row : Table)
-        if (row.pendingCmd == pendingCmd) return &row;
-    return nullptr;
+std::size_t RegistersAsked(const ByteArray& request) {
+    return request.size() >= 6 ? static_cast<std::size_t>(request[4] << 8 | request[5]) : 0;
 }
 
-// The two bytes of a value, high first, when both lie before the trailer.
-std::optional<std::array<std::uint8_t, 2>> ValueBytes(const ByteArray& reply, int pos) {
-    const int payloadEnd = static_cast<int>(reply.size()) - 2;
-    if (pos < 0 || pos + 1 >= payloadEnd) return std::nullopt;
-    return std::array<std::uint8_t, 2>{reply[static_cast<std::size_t>(pos)],
-                                       reply[static_cast<std::size_t>(pos) + 1]};
+// The length of the reply that answers `request`.
+std::size_t AnswerSize(const ByteArray& request) {
+    if (request[1] == Func::ReadHolding) return ReadReplyHeader + 2 * RegistersAsked(request) + TrailerSize;
+    return WriteEchoSize;
+}
+
+struct Classified {
+    ReplyStatus status = ReplyStatus::BadCrc;
+    std::uint8_t code = 0;
+};
+
+Classified Classify(const ByteArray& request, const ByteArray& frame) {
+    if (frame.size() < 2 || !CheckCRC(frame, static_cast<int>(frame.size()))) return {};
+    if (request.size() < 2) return {ReplyStatus::Unrequested};
+    const std::uint8_t station = request[0];
+    if (station != BroadcastAddress && frame[0] != station) return {ReplyStatus::ForeignStation};
+    if (frame[1] == (request[1] | Func::ExceptionBit))
+        return frame.size() == ExceptionReplySize ? Classified{ReplyStatus::Exception, frame[2]}
+                                                  : Classified{ReplyStatus::WrongLength};
+    if (frame[1] != request[1] || frame.size() != AnswerSize(request)) return {ReplyStatus::WrongLength};
+    if (frame[1] == Func::ReadHolding && frame[2] != 2 * RegistersAsked(request))
+        return {ReplyStatus::WrongLength};
+    return {ReplyStatus::Answered};
+}
+
+bool Replies(ReplyStatus s) {
+    return s == ReplyStatus::Answered || s == ReplyStatus::Exception;
 }
 
 FieldUpdate Text(std::string_view control, std::string text) {
@@ -92,30 +60,29 @@ FieldUpdate Select(std::string_view control, int index) {
     return {std::string(control), UpdateKind::SelectIndex, {}, index};
 }
 
-std::optional<FieldUpdate> RunStep(const StepRow& s, const ByteArray& reply) {
-    const auto bytes = ValueBytes(reply, s.pos);
-    if (!bytes) return std::nullopt;
-    const std::uint8_t high = (*bytes)[0], low = (*bytes)[1];
-    switch (s.step) {
+// One register (high byte first) into its control.
+std::optional<FieldUpdate> Show(const CommandRow& row, std::string_view control, std::uint8_t high,
+                                std::uint8_t low) {
+    switch (row.step) {
     case Step::None:
         return std::nullopt;
     case Step::Temperature:
     case Step::Tenths: {
         std::int16_t value = 0;
         byte_to_Integer(value, high, low);
-        if (s.step == Step::Temperature && value == ChannelErrorValue) return Text(s.control, "错误");
-        return Text(s.control, TenthsText(value));
+        if (row.step == Step::Temperature && value == ChannelErrorValue) return Text(control, "错误");
+        return Text(control, TenthsText(value));
     }
     case Step::Unsigned:
-        return Text(s.control, std::to_string(high * 256 + low));
+        return Text(control, std::to_string(high * 256 + low));
     case Step::Index:
         // The module keeps the index in the low byte; a position the list lacks leaves it as it is.
-        if (low >= s.listSize) return std::nullopt;
-        return Select(s.control, low);
+        if (low >= row.listSize) return std::nullopt;
+        return Select(control, low);
     case Step::SensorType: {
         const auto pos = SensorListIndex(low);
         if (!pos) return std::nullopt;
-        return Select(s.control, *pos);
+        return Select(control, *pos);
     }
     }
     return std::nullopt;
@@ -123,22 +90,51 @@ std::optional<FieldUpdate> RunStep(const StepRow& s, const ByteArray& reply) {
 
 } // namespace
 
-ReplyOutcome DecodeReply(int pendingCmd, const ByteArray& reply, std::uint8_t requestStation) {
+ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteArray& reply) {
     ReplyOutcome out;
-    if (pendingCmd == PendingAutoDetect) return out;
-    if (reply.size() < 2 || !CheckCRC(reply, static_cast<int>(reply.size()))) return out;
-    out.log = true;
+    if (pending == Pending::AutoDetect) {
+        out.status = ReplyStatus::Ignored;
+        return out;
+    }
+    out.frame = reply;
+    Classified c = Classify(request, reply);
+    // The reply asked for may end a run of earlier bytes: a late reply to the request before, or the
+    // rest of one, that arrived just before this request went out.
+    if (!Replies(c.status) && request.size() >= 2) {
+        for (const std::size_t size : {AnswerSize(request), ExceptionReplySize}) {
+            if (reply.size() <= size) continue;
+            const ByteArray tail(reply.end() - static_cast<std::ptrdiff_t>(size), reply.end());
+            const Classified t = Classify(request, tail);
+            if (!Replies(t.status)) continue;
+            out.stale.assign(reply.begin(), reply.end() - static_cast<std::ptrdiff_t>(size));
+            out.frame = tail;
+            c = t;
+            break;
+        }
+    }
+    out.status = c.status;
+    out.exceptionCode = c.code;
+    out.log = c.status != ReplyStatus::BadCrc;
+    if (!out.frame.empty()) out.station = out.frame[0];
+    if (c.status != ReplyStatus::Answered || request[1] != Func::ReadHolding) return out;
 
-    // Exceptions (function | 0x80) and the echoes of writes are logged, never shown as values.
-    if (reply[1] != Func::ReadHolding) return out;
-    if (requestStation != BroadcastAddress && reply[0] != requestStation) return out;
-    const DecodeRow* row = FindRow(pendingCmd);
+    const CommandRow* row = FindRead(pending);
     if (!row) return out;
-    for (const StepRow& s : row->steps) {
-        if (s.step == Step::None) break;
-        if (auto u = RunStep(s, reply)) out.updates.push_back(std::move(*u));
+    for (std::size_t i = 0; i < row->fills.size() && i < RegistersAsked(request); ++i) {
+        const std::size_t at = ReadReplyHeader + 2 * i;
+        if (auto u = Show(*row, row->fills[i], out.frame[at], out.frame[at + 1]))
+            out.updates.push_back(std::move(*u));
     }
     return out;
+}
+
+std::string ExceptionName(std::uint8_t code) {
+    static constexpr std::array<std::string_view, 11> Names = {
+        "非法功能", "非法数据地址",   "非法数据值",        "从站设备故障",
+        "确认",     "从站设备忙",     "否定确认",          "存储奇偶性差错",
+        "",         "网关路径不可用", "网关目标设备无响应"};
+    if (code < 1 || code > Names.size()) return {};
+    return std::string(Names[code - 1]);
 }
 
 } // namespace tk86

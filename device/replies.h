@@ -1,7 +1,8 @@
 #pragma once
-// Reply decoding: from the pending command code and the bytes received to the field updates that the
-// window applies. Pure C++, no Qt.
+// Reply decoding: from the request sent, the reply awaited and the bytes received to what the reply
+// came to and the field updates that the window applies. Pure C++, no Qt.
 #include "codec/bytearray.h"
+#include "device/commands.h"
 
 #include <cstdint>
 #include <string>
@@ -22,18 +23,39 @@ struct FieldUpdate {
     bool operator==(const FieldUpdate&) const = default;
 };
 
+// What a reply came to. Only Answered shows values; every status but BadCrc and Ignored is logged.
+enum class ReplyStatus {
+    Answered,       // the reply the request asked for
+    BadCrc,         // not a frame with a correct trailer: dropped
+    WrongLength,    // a frame, but not of the request's function, byte count or length
+    ForeignStation, // a frame from another station than the request's
+    Exception,      // the module refused the request (function | 0x80), with its code
+    Unrequested,    // a frame while no request awaits a reply
+    Ignored,        // the auto-search drives the port
+};
+
 struct ReplyOutcome {
-    // The reply is a frame with a correct trailer: it is logged ("接收: "), after the updates.
+    ReplyStatus status = ReplyStatus::BadCrc;
+    // The frame is logged ("接收: "), after the updates.
     bool log = false;
+    // The bytes taken as the frame: all of them, or the last ones when the reply to the request ends a
+    // run of bytes that came before it (a late reply to an earlier request, the tail of one).
+    ByteArray frame;
+    // Those earlier bytes: no request awaits them any more, so they are dropped, and logged as dropped.
+    ByteArray stale;
+    std::uint8_t exceptionCode = 0; // Exception
+    std::uint8_t station = 0;       // the station that replied (first byte of the frame)
     std::vector<FieldUpdate> updates;
 };
 
-// The code of the reply the window ignores while the auto-search runs.
-inline constexpr int PendingAutoDetect = -1;
+// Decodes a reply to `request` (the frame sent, trailer included; empty when none awaits a reply). A
+// read reply shows values only when it comes from the request's station (any for a broadcast), has
+// the request's function, a byte count of twice the registers asked for and exactly that length. A
+// value the control cannot take (an unknown sensor code, a list position the list lacks) is skipped
+// and its control stays as it is.
+ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteArray& reply);
 
-// Decodes a reply. Only a read reply (function 03) is decoded, and only from positions before its
-// trailer; for a request to station s != 0 only a reply whose first byte is s. A step whose read or
-// code conversion cannot complete yields no update, so its control stays as it is.
-ReplyOutcome DecodeReply(int pendingCmd, const ByteArray& reply, std::uint8_t requestStation);
+// The standard Modbus exception codes 01 to 0B, named in Chinese; empty for any other code.
+std::string ExceptionName(std::uint8_t code);
 
 } // namespace tk86

@@ -60,10 +60,11 @@ double RoundHalfEven(double value) {
 
 std::optional<int> ParseWholeInRange(std::string_view text, int lo, int hi) {
     const auto value = ParseDecimal(text);
-    if (!value) return std::nullopt;
-    const double whole = RoundHalfEven(*value);
-    if (whole < lo || whole > hi) return std::nullopt;
-    return static_cast<int>(whole);
+    // A fraction is refused, never rounded: "0.5" rounded to 0 would turn a request to one module
+    // into a broadcast to all of them.
+    if (!value || std::floor(*value) != *value) return std::nullopt;
+    if (*value < lo || *value > hi) return std::nullopt;
+    return static_cast<int>(*value);
 }
 
 std::string HexByte(std::uint8_t value) {
@@ -93,6 +94,14 @@ std::optional<std::int16_t> ParseOffset(std::string_view text) {
 std::optional<std::uint8_t> ParseAddressValue(std::string_view text) {
     // A station address, like the one each request is sent to.
     return ParseStation(text);
+}
+
+std::optional<std::uint16_t> ParseRestartCode(std::string_view text) {
+    if (text.size() != 4) return std::nullopt;
+    std::uint16_t code = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code, 16);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return code;
 }
 
 std::string RefusalMessage(const RequestResult& result) {

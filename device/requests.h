@@ -15,13 +15,13 @@ std::optional<double> ParseDecimal(std::string_view text);
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -0.5 -> 0).
 double RoundHalfEven(double value);
 
-// A field read as a whole number (fractions rounded, halves to even) in lo..hi, else nothing.
+// A field read as a whole number in lo..hi (a zero fraction such as "7.0" allowed), else nothing.
 std::optional<int> ParseWholeInRange(std::string_view text, int lo, int hi);
 
 // Two upper-case hex digits.
 std::string HexByte(std::uint8_t value);
 
-// The station address of a request: 0 (broadcast) to 255.
+// The station address of a request: a whole number 0 (broadcast) to 255.
 std::optional<std::uint8_t> ParseStation(std::string_view text);
 
 // An offset field in tenths of a degree: the number times ten (double precision), rounded halves to even,
@@ -30,6 +30,9 @@ std::optional<std::int16_t> ParseOffset(std::string_view text);
 
 // The station address value that Command21 writes; the requests carry 8-bit addresses, so 0 to 255.
 std::optional<std::uint8_t> ParseAddressValue(std::string_view text);
+
+// A restart code as stored in the settings: exactly four hex digits, either case.
+std::optional<std::uint16_t> ParseRestartCode(std::string_view text);
 
 // "HH LL" of a 16-bit word, high byte first.
 std::string HexWord(std::uint16_t value);

@@ -4,6 +4,7 @@
 // presses that wait for the reply.
 #include "app/window/frmMain.h"
 #include "serial/cComm.h"
+#include "tests/support/controls.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -34,14 +35,15 @@ struct WindowDriver {
 
     // Closes whatever is open and opens COMn at 9600 bit/s from the panel.
     bool Open(int port) {
-        if (w->oComm->PortOpen() != 0) Button(QStringLiteral("cmdClosePort"))->click();
+        if (tests::Find<tk86::cComm>(w, "oComm")->PortOpen() != 0)
+            Button(QStringLiteral("cmdClosePort"))->click();
         const int index = Box(QStringLiteral("ComboPort"))->findText(QStringLiteral("COM%1").arg(port));
         if (index < 0) return false;
         Box(QStringLiteral("ComboPort"))->setCurrentIndex(index);
         Box(QStringLiteral("Combt"))
             ->setCurrentIndex(Box(QStringLiteral("Combt"))->findText(QStringLiteral("9600")));
         Button(QStringLiteral("cmdOpenPort"))->click();
-        return w->oComm->PortOpen() != 0;
+        return tests::Find<tk86::cComm>(w, "oComm")->PortOpen() != 0;
     }
 
     // Presses a button; true when it sent a request.

@@ -28,7 +28,6 @@ public:
 
     tk86::Timer* Timer1 = nullptr;
     int SplashTicks = 0;
-    Ui::frmSplash* ui = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -46,6 +45,7 @@ private:
     void ShowMainWindow();
     void Unload();
 
+    Ui::frmSplash* ui = nullptr;
     MainWindowFactory makeMain_;
     QPointer<QWidget> main_;
     QPixmap picture_;

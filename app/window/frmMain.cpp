@@ -7,7 +7,9 @@
 #include "app/look/winfonts.h"
 #include "app/window/typebox.h"
 #include "assets/assets.h"
+#include "device/requests.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
 #include "ui_frmMain.h"
@@ -15,6 +17,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -82,13 +85,30 @@ frmMain::~frmMain() {
 
 void frmMain::Form_Load() {
     AllowMonitor = true;
-    oComm = new tk86::cComm(lib_);
+    oComm = new tk86::cComm(lib_, this);
+    oComm->setObjectName(QStringLiteral("oComm"));
+    ReadRestartCode();
     ui->StopBit->setCurrentIndex(0);
     ui->Parity->setCurrentIndex(0);
     oComm->InitObject(timerPCComm);
     SetButtonState();
     FillPortList();
     RestoreBaudrate();
+}
+
+// The restart code must match the module's firmware, so it is a setting: "Config"/"RestartCode", four
+// hex digits. A value that is no such code is not sent to a module: the default stands, and the user
+// reads why on standard error.
+void frmMain::ReadRestartCode() {
+    const QString stored = tk86::GetSetting(tk86::ExecutableBaseName(), QStringLiteral("Config"),
+                                            QStringLiteral("RestartCode"), QString());
+    if (stored.isEmpty()) return;
+    if (const auto code = tk86::ParseRestartCode(stored.toStdString())) {
+        RestartCode = *code;
+        return;
+    }
+    std::fprintf(stderr, "tk86: setting RestartCode \"%s\" is not four hex digits; using %04X\n",
+                 qUtf8Printable(stored), tk86::RestartCode);
 }
 
 void frmMain::Form_Unload() {

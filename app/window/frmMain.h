@@ -2,7 +2,12 @@
 // The working window: every setting of the module in captioned frames, the port panel and the
 // traffic monitor. Its load (in the constructor) creates the serial port object and fills the
 // port panel; closing the window unloads it.
+//
+// Everything else reaches its controls, timers ("Timer1", "timerPCComm"), serial port object
+// ("oComm") and auto-search engine ("oAC") by objectName, and the reply awaited through the
+// property "PendingCmd".
 #include "codec/bytearray.h"
+#include "device/commands.h"
 #include "serial/siolib.h"
 
 #include <QWidget>
@@ -13,8 +18,8 @@ namespace Ui {
 class frmMain;
 }
 namespace tk86 {
-struct CommandRow;
 struct FieldUpdate;
+struct ReplyOutcome;
 class cComm;
 class cAutoComm;
 class Timer;
@@ -22,6 +27,7 @@ class Timer;
 
 class frmMain : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int PendingCmd READ PendingCode)
 public:
     explicit frmMain(tk86::SerialLib& lib = tk86::SystemSerialLib(), QWidget* parent = nullptr);
     ~frmMain() override;
@@ -37,50 +43,75 @@ public:
 
     // True: frames sent and received are logged into the monitor.
     bool AllowMonitor = false;
-    // Held from the load to the unload.
-    tk86::cComm* oComm = nullptr;
-    // Held only while an auto-search runs.
-    tk86::cAutoComm* oAC = nullptr;
-    // The reply now awaited: -1 during auto-search, 0 after a write or restart, else a read code.
-    std::int32_t PendingCmd = 0;
-    // The reply timer (300 ms, stopped at first) and the serial port object's polling timer.
-    tk86::Timer* Timer1 = nullptr;
-    tk86::Timer* timerPCComm = nullptr;
-    Ui::frmMain* ui = nullptr;
-    // The bytes taken by the latest ProcessReply.
-    tk86::ByteArray ReplyData;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int PendingCode() const { return static_cast<int>(PendingCmd); }
+    // The auto-search drives the port and Timer1: the window takes no reply.
+    bool Searching() const { return PendingCmd == tk86::Pending::AutoDetect; }
+
+    // Load and unload (frmMain.cpp).
     void Form_Load();
     void Form_Unload();
-    void ConnectWindowControls();
+    void ReadRestartCode();
+
+    // The port panel (frmMain_panel.cpp).
     void ConnectPortPanel();
     void FillPortList();
     void RestoreBaudrate();
-    void cmdOpenPort_Click();
-    void cmdClosePort_Click();
-    void Command23_Click();
-    void Command24_Click();
-    void Command30_Click();
-    void GuardDeviceBaud();
-    // Wired by the command buttons and the auto-search, each in its own file.
-    void ConnectCommands();
-    void ConnectAutoSearch();
-    void ReleaseAutoSearch();
+    void OpenPort();  // cmdOpenPort
+    void ClosePort(); // cmdClosePort
+
+    // The monitor (frmMain_monitor.cpp).
+    void ClearMonitor(); // Command23, "CLR"
+
+    // Controls that act on the window alone (frmMain_controls.cpp).
+    void ConnectWindowControls();
+    void ResetOffsets();     // Command24, the offset frame's "Reset"
+    void ResetSensorTypes(); // Command30, the sensor-type frame's "Reset"
+    void GuardDeviceBaud();  // bt never stays on 43000
+
     // The command buttons and the replies (frmMain_commands.cpp).
-    void CommandButton_Click(const tk86::CommandRow& row);
+    void ConnectCommands();
+    void OnCommandButton(const tk86::CommandRow& row);
     // The request text when the press may send; else the user is told why and gets nothing.
     std::optional<QString> BuildOrRefuse(const tk86::CommandRow& row);
-    void oComm_OnComm();
-    void Timer1_Timer();
-    void ProcessReply();
+    void OnReception();  // oComm's OnComm
+    void OnReplyTimer(); // Timer1's tick
+    // Handles the bytes held now as the reply to the request awaited; `settling`: a new request is
+    // about to go out, so bytes that answer nothing are dropped (and logged as dropped).
+    void ProcessReply(bool settling = false);
+    void SettleReply();
     void ApplyUpdate(const tk86::FieldUpdate& update);
-    // The station the last request went to; replies to it are decoded.
-    std::uint8_t RequestStation = 0;
+
+    // The hidden auto-search button and the engine's events (frmMain_autosearch.cpp).
+    void ConnectAutoSearch();
+    void StartAutoSearch(); // Command1
+    void OnDetectStart(int port, int rate);
+    void OnDetectEnd(int port, int rate, bool isOK);
+    void OnDetectReply(tk86::ByteArray& outData, bool& isContinue);
+    void OnDetectDone();
+    void ReleaseAutoSearch();
+
+    Ui::frmMain* ui = nullptr;
+    // Held from the load to the unload.
+    tk86::cComm* oComm = nullptr;
+    // Held only while an auto-search runs.
+    tk86::cAutoComm* oAC = nullptr;
+    // The reply now awaited.
+    tk86::Pending PendingCmd = tk86::Pending::None;
+    // The frame of the request awaiting that reply, trailer included; empty when none was sent.
+    tk86::ByteArray Request;
+    // The bytes taken by the latest ProcessReply.
+    tk86::ByteArray ReplyData;
+    // The reply timer (300 ms, stopped at first) and the serial port object's polling timer.
+    tk86::Timer* Timer1 = nullptr;
+    tk86::Timer* timerPCComm = nullptr;
+    // The restart code of the module's firmware, from the settings.
+    std::uint16_t RestartCode = tk86::RestartCode;
 
     tk86::SerialLib& lib_;
 };

@@ -34,47 +34,56 @@ void SelectRate(QComboBox* list, std::int32_t rate) {
 } // namespace
 
 void frmMain::ConnectAutoSearch() {
-    connect(ui->Command1, &QPushButton::clicked, this, [this] {
-        const QString blank = QStringLiteral(" ");
-        ui->CH1->setText(blank);
-        ui->bt->setCurrentIndex(0);
-        ui->just1->setText(blank);
-        ui->fhGPRSaddr->setText(blank);
+    connect(ui->Command1, &QPushButton::clicked, this, &frmMain::StartAutoSearch);
+}
 
-        const tk86::ByteArray probe = tk86::CompleteFrame(tk86::ProbeRequestText).value_or(tk86::ByteArray{});
+// Blanks the fields a found module's settings go to, then lends oComm and Timer1 to a fresh engine.
+void frmMain::StartAutoSearch() {
+    const QString blank = QStringLiteral(" ");
+    ui->CH1->setText(blank);
+    ui->bt->setCurrentIndex(0);
+    ui->just1->setText(blank);
+    ui->fhGPRSaddr->setText(blank);
 
-        ui->Command1->setEnabled(false);
-        PendingCmd = -1; // the window ignores replies while the engine drives the port
+    const tk86::ByteArray probe = tk86::CompleteFrame(tk86::ProbeRequestText).value_or(tk86::ByteArray{});
 
-        ReleaseAutoSearch();
-        auto* engine = new tk86::cAutoComm;
-        oAC = engine;
-        connect(engine, &tk86::cAutoComm::StartDetect, this, [this](int port, int rate) {
-            AddMonitorLine(QStringLiteral("开始检测: ") + AttemptText(port, rate));
-        });
-        connect(engine, &tk86::cAutoComm::EndDetect, this, [this](int port, int rate, bool isOK) {
-            AddMonitorLine(QStringLiteral("完成检测: ") + AttemptText(port, rate) + QStringLiteral(", ") +
-                           (isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
-        });
-        connect(
-            engine, &tk86::cAutoComm::RecvData, this,
-            [this, engine](tk86::ByteArray& outData, bool& isContinue) {
-                AddMonitorLine(QStringLiteral("收到: \r\n    ") +
-                               QString::fromStdString(engine->GetHEXString(outData)));
-                isContinue = false; // the first reply ends the search
-                SelectPort(ui->ComboPort, engine->ComPort());
-                SelectRate(ui->Combt, engine->Baudrate());
-            },
-            Qt::DirectConnection);
-        connect(engine, &tk86::cAutoComm::AllOK, this, [this] {
-            AddMonitorLine(QStringLiteral("检测完成!"));
-            ReleaseAutoSearch();
-            ui->Command1->setEnabled(true);
-        });
+    ui->Command1->setEnabled(false);
+    PendingCmd = tk86::Pending::AutoDetect;
+    Request.clear();
 
-        engine->InitComm(oComm, Timer1, probe);
-        engine->StartAutoDetect();
-    });
+    ReleaseAutoSearch();
+    auto* engine = new tk86::cAutoComm(this);
+    engine->setObjectName(QStringLiteral("oAC"));
+    oAC = engine;
+    connect(engine, &tk86::cAutoComm::StartDetect, this, &frmMain::OnDetectStart);
+    connect(engine, &tk86::cAutoComm::EndDetect, this, &frmMain::OnDetectEnd);
+    connect(engine, &tk86::cAutoComm::RecvData, this, &frmMain::OnDetectReply, Qt::DirectConnection);
+    connect(engine, &tk86::cAutoComm::AllOK, this, &frmMain::OnDetectDone);
+
+    engine->InitComm(oComm, Timer1, probe);
+    engine->StartAutoDetect();
+}
+
+void frmMain::OnDetectStart(int port, int rate) {
+    AddMonitorLine(QStringLiteral("开始检测: ") + AttemptText(port, rate));
+}
+
+void frmMain::OnDetectEnd(int port, int rate, bool isOK) {
+    AddMonitorLine(QStringLiteral("完成检测: ") + AttemptText(port, rate) + QStringLiteral(", ") +
+                   (isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
+}
+
+void frmMain::OnDetectReply(tk86::ByteArray& outData, bool& isContinue) {
+    AddMonitorLine(QStringLiteral("收到: \r\n    ") + QString::fromStdString(oAC->GetHEXString(outData)));
+    isContinue = false; // the first reply ends the search
+    SelectPort(ui->ComboPort, oAC->ComPort());
+    SelectRate(ui->Combt, oAC->Baudrate());
+}
+
+void frmMain::OnDetectDone() {
+    AddMonitorLine(QStringLiteral("检测完成!"));
+    ReleaseAutoSearch();
+    ui->Command1->setEnabled(true);
 }
 
 void frmMain::ReleaseAutoSearch() {
@@ -83,6 +92,7 @@ void frmMain::ReleaseAutoSearch() {
     // stop it now, destroy it once control is back in the event loop.
     oAC->StopAutoDetect();
     oAC->disconnect(this);
+    oAC->setObjectName(QString()); // no longer the window's engine
     oAC->deleteLater();
     oAC = nullptr;
 }

@@ -24,7 +24,7 @@ QString Name(std::string_view name) {
 // The controls as the request builders read them.
 class WindowInputs final : public tk86::CommandInputs {
 public:
-    explicit WindowInputs(const QWidget* window) : window_(window) {}
+    WindowInputs(const QWidget* window, std::uint16_t restartCode) : window_(window), restart_(restartCode) {}
     std::string Text(std::string_view control) const override {
         if (const auto* edit = window_->findChild<QLineEdit*>(Name(control)))
             return edit->text().toStdString();
@@ -36,12 +36,18 @@ public:
         const auto* box = window_->findChild<QComboBox*>(Name(control));
         return box ? box->currentIndex() : -1;
     }
+    std::uint16_t RestartValue() const override { return restart_; }
 
 private:
     const QWidget* window_;
+    std::uint16_t restart_;
 };
 
 const QString CrLf = QStringLiteral("\r\n");
+
+QString Hex(const tk86::ByteArray& bytes) {
+    return QString::fromStdString(tk86::GetHEXString(bytes));
+}
 
 } // namespace
 
@@ -50,19 +56,16 @@ void frmMain::ConnectCommands() {
         auto* button = findChild<QPushButton*>(Name(row.name));
         if (!button) continue;
         const tk86::CommandRow* r = &row; // rows live for the whole program
-        connect(button, &QPushButton::clicked, this, [this, r] { CommandButton_Click(*r); });
+        connect(button, &QPushButton::clicked, this, [this, r] { OnCommandButton(*r); });
     }
-    connect(oComm, &tk86::cComm::OnComm, this, &frmMain::oComm_OnComm);
-    connect(Timer1, &tk86::Timer::Tick, this, &frmMain::Timer1_Timer);
+    connect(oComm, &tk86::cComm::OnComm, this, &frmMain::OnReception);
+    connect(Timer1, &tk86::Timer::Tick, this, &frmMain::OnReplyTimer);
 }
 
 // Builds the row's request; when it cannot be sent the user is told why and nothing else happens.
 std::optional<QString> frmMain::BuildOrRefuse(const tk86::CommandRow& row) {
-    const tk86::RequestResult result = tk86::BuildRequest(row, WindowInputs(this));
-    if (result.ok()) {
-        RequestStation = result.station;
-        return QString::fromStdString(result.text);
-    }
+    const tk86::RequestResult result = tk86::BuildRequest(row, WindowInputs(this, RestartCode));
+    if (result.ok()) return QString::fromStdString(result.text);
     // The missing-selection box has no icon; the refusals of typed values are information.
     const auto icon =
         result.refusal == tk86::Refusal::NeedSelection ? tk86::MsgIcon::None : tk86::MsgIcon::Information;
@@ -70,24 +73,27 @@ std::optional<QString> frmMain::BuildOrRefuse(const tk86::CommandRow& row) {
     return std::nullopt;
 }
 
-// Every button of the table: blank what the reply will fill (write rows blank nothing), record the
-// reply awaited, send.
-void frmMain::CommandButton_Click(const tk86::CommandRow& row) {
+// Every button of the table: settle what the last request got so far, blank what the reply will fill
+// (write rows blank nothing), record the reply awaited, send.
+void frmMain::OnCommandButton(const tk86::CommandRow& row) {
     const auto text = BuildOrRefuse(row);
     if (!text) return;
+    SettleReply();
     for (std::string_view control : row.blanks) {
         if (row.blankHow == tk86::BlankHow::Text)
             ApplyUpdate({std::string(control), tk86::UpdateKind::SetText, " ", -1});
         else
             ApplyUpdate({std::string(control), tk86::UpdateKind::SelectIndex, {}, -1});
     }
-    PendingCmd = row.pendingCmd;
+    PendingCmd = row.pending;
     SendCommand(*text);
 }
 
 void frmMain::SendCommand(const QString& text) {
     auto frame = tk86::CompleteFrame(text.toStdString());
     if (!frame) return; // the table's requests always parse; nothing sensible to send otherwise
+    // From here on no reply is taken for the request before.
+    Request.clear();
     if (oComm->PortOpen() == 0) {
         tk86::ShowMessage(QStringLiteral("串口未打开!"), tk86::MsgIcon::Information, QString(), this);
         return;
@@ -97,33 +103,46 @@ void frmMain::SendCommand(const QString& text) {
         tk86::ShowMessage(QStringLiteral("发送失败!"), tk86::MsgIcon::Information, QString(), this);
         return;
     }
-    if (AllowMonitor)
-        AddMonitorLine(QStringLiteral("发送: ") + CrLf + QString::fromStdString(tk86::GetHEXString(*frame)));
+    Request = *frame;
+    if (AllowMonitor) AddMonitorLine(QStringLiteral("发送: ") + CrLf + Hex(*frame));
 }
 
-void frmMain::oComm_OnComm() {
-    if (PendingCmd == tk86::PendingAutoDetect) return;
+void frmMain::OnReception() {
+    if (Searching()) return;
     // Restart the count: the reply is handled once, a full interval after the last reception.
     Timer1->SetEnabled(false);
     Timer1->SetEnabled(true);
 }
 
-void frmMain::Timer1_Timer() {
+void frmMain::OnReplyTimer() {
     Timer1->SetEnabled(false);
-    if (PendingCmd != tk86::PendingAutoDetect) ProcessReply();
+    ProcessReply();
 }
 
-void frmMain::ProcessReply() {
-    if (PendingCmd == tk86::PendingAutoDetect) return;
+// A reply already received when the next request goes out belongs to the request before: it is
+// handled now, as that request's reply, instead of landing in the next one's fields.
+void frmMain::SettleReply() {
+    // While a search runs, Timer1 and the port are the engine's.
+    if (Searching() || (!Timer1->Enabled() && oComm->DataLen() == 0)) return;
+    Timer1->SetEnabled(false);
+    ProcessReply(true);
+}
+
+void frmMain::ProcessReply(bool settling) {
+    if (Searching()) return;
+    if (oComm->DataLen() == 0 && settling) return;
     ReplyData = oComm->GetData();
-    const tk86::ReplyOutcome outcome = tk86::DecodeReply(PendingCmd, ReplyData, RequestStation);
+    const tk86::ReplyOutcome outcome = tk86::DecodeReply(PendingCmd, Request, ReplyData);
+    if (AllowMonitor && !outcome.stale.empty())
+        AddMonitorLine(QStringLiteral("丢弃: ") + CrLf + Hex(outcome.stale));
     for (const tk86::FieldUpdate& update : outcome.updates)
         ApplyUpdate(update);
-    if (outcome.log && AllowMonitor)
-        AddMonitorLine(QStringLiteral("接收: ") + CrLf +
-                       QString::fromStdString(tk86::GetHEXString(ReplyData)));
+    if (!AllowMonitor) return;
+    if (outcome.log)
+        AddMonitorLine(QStringLiteral("接收: ") + CrLf + Hex(outcome.frame));
+    else if (settling)
+        AddMonitorLine(QStringLiteral("丢弃: ") + CrLf + Hex(outcome.frame));
 }
-
 void frmMain::ApplyUpdate(const tk86::FieldUpdate& update) {
     const QString name = QString::fromStdString(update.control);
     if (auto* edit = findChild<QLineEdit*>(name)) {

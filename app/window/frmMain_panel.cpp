@@ -33,8 +33,8 @@ void SelectIfListed(QComboBox* list, int index) {
 } // namespace
 
 void frmMain::ConnectPortPanel() {
-    connect(ui->cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
-    connect(ui->cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
+    connect(ui->cmdOpenPort, &QPushButton::clicked, this, &frmMain::OpenPort);
+    connect(ui->cmdClosePort, &QPushButton::clicked, this, &frmMain::ClosePort);
 }
 
 void frmMain::FillPortList() {
@@ -56,7 +56,7 @@ void frmMain::RestoreBaudrate() {
     SelectIfListed(ui->Combt, tk86::StoredIndex(ReadSetting(BaudrateKey)));
 }
 
-void frmMain::cmdOpenPort_Click() {
+void frmMain::OpenPort() {
     if (ui->ComboPort->currentText().isEmpty()) return;
     // Without a rate there is nothing to open with, and nothing worth saving.
     if (ui->Combt->currentIndex() < 0) return;
@@ -70,7 +70,10 @@ void frmMain::cmdOpenPort_Click() {
     ui->Command1->setEnabled(false);
 }
 
-void frmMain::cmdClosePort_Click() {
+void frmMain::ClosePort() {
+    // What arrived before the close is still its request's reply; nothing after it is.
+    SettleReply();
+    Request.clear();
     oComm->CloseComm();
     SetButtonState();
     ui->Command1->setEnabled(true);

@@ -2,7 +2,6 @@
 // Shared set-up of the window tests: virtual time, a fake serial layer, a private settings store
 // and captured message boxes.
 #include "app/window/frmMain.h"
-#include "app/window/frmMain_ui.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "platform/timer.h"

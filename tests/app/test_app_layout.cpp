@@ -1,6 +1,7 @@
 // The main window as built: every control by name, its place, texts, lists, tooltips, fonts and
 // the state it starts in.
 #include "appfixture.h"
+#include "tests/support/controls.h"
 
 #include "app/look/maker.h"
 #include "app/look/titlestyle.h"
@@ -180,7 +181,7 @@ private slots:
         // Without SimSun the window's text is drawn in the window face (the Noto serif glyphs of the
         // program's texts), not a fallback.
         if (!QFontDatabase::hasFamily(QStringLiteral("SimSun")))
-            QCOMPARE(QFontInfo(w->ui->Label5->font()).family(), tk86::WindowFace());
+            QCOMPARE(QFontInfo(tests::Ctl<QLabel>(w, "Label5")->font()).family(), tk86::WindowFace());
     }
 
     void centredWhenShown() {
@@ -332,30 +333,32 @@ private slots:
     }
 
     void titleLabel() {
-        QCOMPARE(w->ui->Label5->alignment(), Qt::AlignCenter);
-        QCOMPARE(w->ui->Label5->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+        QCOMPARE(tests::Ctl<QLabel>(w, "Label5")->alignment(), Qt::AlignCenter);
+        QCOMPARE(tests::Ctl<QLabel>(w, "Label5")->palette().color(QPalette::Active, QPalette::WindowText),
+                 QColor(0, 0, 255));
     }
 
     void autoSearchButtonHidden() {
         w->show();
-        QVERIFY(w->ui->Command1->isHidden());
-        QVERIFY(!w->ui->Command1->isVisible());
-        QVERIFY(w->ui->Command1->isEnabled());
+        QVERIFY(tests::Ctl<QPushButton>(w, "Command1")->isHidden());
+        QVERIFY(!tests::Ctl<QPushButton>(w, "Command1")->isVisible());
+        QVERIFY(tests::Ctl<QPushButton>(w, "Command1")->isEnabled());
         // Even shown it would lie beyond its frame's right edge.
-        QVERIFY(w->ui->Command1->x() >= w->ui->Frame1->width());
+        QVERIFY(tests::Ctl<QPushButton>(w, "Command1")->x() >= tests::Ctl<QGroupBox>(w, "Frame1")->width());
     }
 
     void timers() {
-        QCOMPARE(w->Timer1->objectName(), QStringLiteral("Timer1"));
-        QVERIFY(!w->Timer1->Enabled());
-        QCOMPARE(w->Timer1->Interval(), 300);
-        QCOMPARE(w->timerPCComm->objectName(), QStringLiteral("timerPCComm"));
-        QCOMPARE(w->findChild<tk86::Timer*>(QStringLiteral("Timer1")), w->Timer1);
-        QCOMPARE(w->findChild<tk86::Timer*>(QStringLiteral("timerPCComm")), w->timerPCComm);
+        QCOMPARE(tests::Ctl<tk86::Timer>(w, "Timer1")->objectName(), QStringLiteral("Timer1"));
+        QVERIFY(!tests::Ctl<tk86::Timer>(w, "Timer1")->Enabled());
+        QCOMPARE(tests::Ctl<tk86::Timer>(w, "Timer1")->Interval(), 300);
+        QCOMPARE(tests::Ctl<tk86::Timer>(w, "timerPCComm")->objectName(), QStringLiteral("timerPCComm"));
+        QCOMPARE(w->findChild<tk86::Timer*>(QStringLiteral("Timer1")), tests::Ctl<tk86::Timer>(w, "Timer1"));
+        QCOMPARE(w->findChild<tk86::Timer*>(QStringLiteral("timerPCComm")),
+                 tests::Ctl<tk86::Timer>(w, "timerPCComm"));
     }
 
     void monitorBox() {
-        tk86::MonitorBox* monitor = w->ui->txtMonitor;
+        tk86::MonitorBox* monitor = tests::Ctl<tk86::MonitorBox>(w, "txtMonitor");
         QCOMPARE(monitor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(monitor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(monitor->focusPolicy(), Qt::StrongFocus);
@@ -364,9 +367,9 @@ private slots:
 
     void membersAfterLoad() {
         QVERIFY(w->AllowMonitor);
-        QVERIFY(w->oComm);
-        QVERIFY(!w->oAC);
-        QCOMPARE(w->PendingCmd, 0);
+        QVERIFY(tests::Find<tk86::cComm>(w, "oComm"));
+        QVERIFY(!tests::Find<tk86::cAutoComm>(w, "oAC"));
+        QCOMPARE(tests::Pending(w), 0);
     }
 
     // TK86_SCREENSHOT=/path.png saves the window as the offscreen platform draws it.

@@ -1,5 +1,6 @@
 // The traffic monitor, "CLR", the two "Reset" buttons, the module baud guard and the type boxes.
 #include "appfixture.h"
+#include "tests/support/controls.h"
 
 #include "app/monitor/monitorbox.h"
 
@@ -20,7 +21,7 @@ private:
     std::unique_ptr<AppFixture> fx;
     frmMain* w = nullptr;
 
-    tk86::MonitorBox* Monitor() const { return w->ui->txtMonitor; }
+    tk86::MonitorBox* Monitor() const { return tests::Ctl<tk86::MonitorBox>(w, "txtMonitor"); }
     int Caret() const { return Monitor()->CaretPosition(); }
     int End() const { return Monitor()->Length(); }
 
@@ -56,7 +57,7 @@ private slots:
         QFETCH(bool, clearFirst);
         QFETCH(QStringList, entries);
         QFETCH(QString, expected);
-        if (clearFirst) QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        if (clearFirst) QTest::mouseClick(tests::Ctl<QPushButton>(w, "Command23"), Qt::LeftButton);
         for (const QString& entry : entries)
             w->AddMonitorLine(entry);
         QCOMPARE(w->MonitorText(), expected);
@@ -92,11 +93,11 @@ private slots:
 
     void clearLeavesOneSpace() {
         w->AddMonitorLine(QStringLiteral("x"));
-        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "Command23"), Qt::LeftButton);
         QCOMPARE(w->MonitorText(), QStringLiteral(" "));
         QCOMPARE(Monitor()->toPlainText(), QStringLiteral(" "));
         QVERIFY(Caret() <= 1);
-        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "Command23"), Qt::LeftButton);
         QCOMPARE(w->MonitorText(), QStringLiteral(" "));
     }
 
@@ -107,7 +108,7 @@ private slots:
         for (int i = 0; i < 500; ++i)
             w->AddMonitorLine(QStringLiteral("接收: \r\n01 03 02 00 FA 38 07"));
         const QFont font = Monitor()->font();
-        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "Command23"), Qt::LeftButton);
         QCOMPARE(Monitor()->LineCount(), 1);
         QCOMPARE(Monitor()->RowCount(), 1);
         QCOMPARE(Monitor()->font(), font);
@@ -133,7 +134,7 @@ private slots:
         }
         QCoreApplication::processEvents();
         const long full = heapKiB();
-        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "Command23"), Qt::LeftButton);
         QCoreApplication::processEvents();
         const long cleared = heapKiB();
         if (full - before < 1024) QSKIP("the allocator's figures are not available (sanitizer build)");
@@ -148,7 +149,7 @@ private slots:
     void longEntriesWrap() {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "Command23"), Qt::LeftButton);
         QString hex;
         for (int i = 0; i < 120; ++i)
             hex += QStringLiteral("%1 ").arg(i % 256, 2, 16, QLatin1Char('0')).toUpper();
@@ -169,7 +170,7 @@ private slots:
         QScrollBar* bar = Monitor()->verticalScrollBar();
         QVERIFY(bar->maximum() > 300);
         QCOMPARE(bar->value(), bar->maximum());
-        QTest::mouseClick(w->ui->Command23, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "Command23"), Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(bar->maximum(), 0);
         for (int i = 0; i < 20; ++i)
@@ -193,22 +194,26 @@ private slots:
     }
 
     void resetOffsets() {
-        const QList<QLineEdit*> boxes = {w->ui->just1, w->ui->just2, w->ui->just3, w->ui->just4};
+        const QList<QLineEdit*> boxes = {tests::Ctl<QLineEdit>(w, "just1"), tests::Ctl<QLineEdit>(w, "just2"),
+                                         tests::Ctl<QLineEdit>(w, "just3"),
+                                         tests::Ctl<QLineEdit>(w, "just4")};
         for (QLineEdit* box : boxes)
             box->setText(QStringLiteral("-12.8"));
         fx->lib.ClearLog();
-        QTest::mouseClick(w->ui->Command24, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "Command24"), Qt::LeftButton);
         for (QLineEdit* box : boxes)
             QCOMPARE(box->text(), QStringLiteral("0"));
         QCOMPARE(fx->lib.Count("sio_write"), 0);
     }
 
     void resetTypes() {
-        const QList<QComboBox*> boxes = {w->ui->IN_Type1, w->ui->IN_Type2, w->ui->IN_Type3, w->ui->IN_Type4};
+        const QList<QComboBox*> boxes = {
+            tests::Ctl<QComboBox>(w, "IN_Type1"), tests::Ctl<QComboBox>(w, "IN_Type2"),
+            tests::Ctl<QComboBox>(w, "IN_Type3"), tests::Ctl<QComboBox>(w, "IN_Type4")};
         boxes[1]->setCurrentIndex(9);
         boxes[2]->setEditText(QStringLiteral("typed"));
         fx->lib.ClearLog();
-        QTest::mouseClick(w->ui->Command30, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "Command30"), Qt::LeftButton);
         for (QComboBox* box : boxes) {
             QCOMPARE(box->currentIndex(), 0);
             QCOMPARE(box->currentText(), QStringLiteral("PT100"));
@@ -225,17 +230,17 @@ private slots:
     void baudGuard() {
         QFETCH(int, chosen);
         QFETCH(int, shown);
-        w->ui->bt->setCurrentIndex(chosen);
-        QCOMPARE(w->ui->bt->currentIndex(), shown);
+        tests::Ctl<QComboBox>(w, "bt")->setCurrentIndex(chosen);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "bt")->currentIndex(), shown);
     }
 
     void baudGuardOnTextChange() {
-        w->ui->bt->setCurrentText(QStringLiteral("43000"));
-        QCOMPARE(w->ui->bt->currentText(), QStringLiteral("9600"));
+        tests::Ctl<QComboBox>(w, "bt")->setCurrentText(QStringLiteral("43000"));
+        QCOMPARE(tests::Ctl<QComboBox>(w, "bt")->currentText(), QStringLiteral("9600"));
     }
 
     void baudGuardOnUserChoice() {
-        QComboBox* bt = w->ui->bt;
+        QComboBox* bt = tests::Ctl<QComboBox>(w, "bt");
         bt->setCurrentIndex(0);
         QTest::keyClick(bt, Qt::Key_End); // 115200
         QCOMPARE(bt->currentIndex(), 11);
@@ -245,7 +250,7 @@ private slots:
     }
 
     void baudGuardOnFocusLoss() {
-        QComboBox* bt = w->ui->bt;
+        QComboBox* bt = tests::Ctl<QComboBox>(w, "bt");
         {
             const QSignalBlocker quiet(bt);
             bt->setCurrentIndex(8);
@@ -257,8 +262,8 @@ private slots:
     }
 
     void pcBaudListHasNoGuard() {
-        w->ui->Combt->setCurrentIndex(8);
-        QCOMPARE(w->ui->Combt->currentText(), QStringLiteral("43000"));
+        tests::Ctl<QComboBox>(w, "Combt")->setCurrentIndex(8);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "Combt")->currentText(), QStringLiteral("43000"));
     }
 
     void typeBoxTyping_data() {
@@ -274,7 +279,8 @@ private slots:
     void typeBoxTyping() {
         QFETCH(QString, typed);
         QFETCH(int, index);
-        for (QComboBox* box : {w->ui->IN_Type1, w->ui->IN_Type2, w->ui->IN_Type3, w->ui->IN_Type4}) {
+        for (QComboBox* box : {tests::Ctl<QComboBox>(w, "IN_Type1"), tests::Ctl<QComboBox>(w, "IN_Type2"),
+                               tests::Ctl<QComboBox>(w, "IN_Type3"), tests::Ctl<QComboBox>(w, "IN_Type4")}) {
             box->setCurrentIndex(4);
             box->lineEdit()->selectAll();
             QTest::keyClicks(box->lineEdit(), typed);
@@ -286,7 +292,7 @@ private slots:
     }
 
     void typeBoxTypingOverSelection() {
-        QComboBox* box = w->ui->IN_Type1;
+        QComboBox* box = tests::Ctl<QComboBox>(w, "IN_Type1");
         box->setCurrentIndex(1); // PT1000
         QTest::keyClick(box->lineEdit(), Qt::Key_End);
         QTest::keyClick(box->lineEdit(), Qt::Key_Backspace); // PT100

@@ -1,5 +1,6 @@
 // The port panel and the window's life: load, open, close, unload and the two saved list positions.
 #include "appfixture.h"
+#include "tests/support/controls.h"
 
 #include "serial/Global.h"
 
@@ -30,7 +31,8 @@ private slots:
     void portListFromFoundPorts() {
         fx->lib.AddPorts({2, 7, 12, 100});
         frmMain* w = fx->MakeWindow();
-        QCOMPARE(Entries(w->ui->ComboPort), (QStringList{"COM2", "COM7", "COM12", "COM100"}));
+        QCOMPARE(Entries(tests::Ctl<QComboBox>(w, "ComboPort")),
+                 (QStringList{"COM2", "COM7", "COM12", "COM100"}));
         QVERIFY(fx->lib.OpenPorts().empty()); // the search leaves every port closed
         QVERIFY(fx->messages.empty());
     }
@@ -38,7 +40,7 @@ private slots:
     void portEntryTooltips() {
         fx->lib.AddPorts({1, 3, 4, 9});
         frmMain* w = fx->MakeWindow();
-        QComboBox* list = w->ui->ComboPort;
+        QComboBox* list = tests::Ctl<QComboBox>(w, "ComboPort");
         QCOMPARE(list->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("/dev/pts/71"));
         QCOMPARE(list->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("COM3")); // empty map entry
         QCOMPARE(list->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("/dev/ttyTK4"));
@@ -49,22 +51,22 @@ private slots:
         fx->lib.AddPorts({1});
         frmMain* w = fx->MakeWindow();
         QVERIFY(w->AllowMonitor);
-        QVERIFY(w->oComm);
+        QVERIFY(tests::Find<tk86::cComm>(w, "oComm"));
         // The polling timer is bound (50 ms, stopped) and the load tried ports 1 to 100.
-        QCOMPARE(w->timerPCComm->Interval(), 50);
-        QVERIFY(!w->timerPCComm->Enabled());
+        QCOMPARE(tests::Ctl<tk86::Timer>(w, "timerPCComm")->Interval(), 50);
+        QVERIFY(!tests::Ctl<tk86::Timer>(w, "timerPCComm")->Enabled());
         QCOMPARE(fx->lib.Count("sio_open"), 100);
-        QCOMPARE(w->ui->StopBit->currentIndex(), 0);
-        QCOMPARE(w->ui->Parity->currentIndex(), 0);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "StopBit")->currentIndex(), 0);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "Parity")->currentIndex(), 0);
     }
 
     void firstRun() {
         fx->lib.AddPorts({3, 5});
         frmMain* w = fx->MakeWindow();
-        QCOMPARE(w->ui->ComboPort->currentText(), QStringLiteral("COM3"));
-        QCOMPARE(w->ui->Combt->currentText(), QStringLiteral("300"));
-        QCOMPARE(w->ui->StopBit->currentText(), QStringLiteral("1"));
-        QCOMPARE(w->ui->Parity->currentText(), QStringLiteral("None"));
+        QCOMPARE(tests::Ctl<QComboBox>(w, "ComboPort")->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(tests::Ctl<QComboBox>(w, "Combt")->currentText(), QStringLiteral("300"));
+        QCOMPARE(tests::Ctl<QComboBox>(w, "StopBit")->currentText(), QStringLiteral("1"));
+        QCOMPARE(tests::Ctl<QComboBox>(w, "Parity")->currentText(), QStringLiteral("None"));
         // Reading wrote nothing.
         QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("<absent>"));
         QCOMPARE(AppFixture::Setting("Baudrate"), QStringLiteral("<absent>"));
@@ -95,45 +97,45 @@ private slots:
         QFETCH(bool, autoSearch);
         fx->lib.AddPorts({1, 2});
         frmMain* w = fx->MakeWindow();
-        w->ui->Combt->setCurrentIndex(5);
+        tests::Ctl<QComboBox>(w, "Combt")->setCurrentIndex(5);
         switch (step) {
         case Step::None:
             break;
         case Step::Open:
-            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
             break;
         case Step::OpenRefused:
             fx->lib.Refuse(1, tk86::SioOp::Open);
-            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
             break;
         case Step::Open43000:
-            w->ui->Combt->setCurrentIndex(8);
-            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            tests::Ctl<QComboBox>(w, "Combt")->setCurrentIndex(8);
+            QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
             break;
         case Step::Open56000:
-            w->ui->Combt->setCurrentIndex(9);
-            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            tests::Ctl<QComboBox>(w, "Combt")->setCurrentIndex(9);
+            QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
             break;
         case Step::OpenThenClose:
-            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
-            QTest::mouseClick(w->ui->cmdClosePort, Qt::LeftButton);
+            QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+            QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdClosePort"), Qt::LeftButton);
             break;
         case Step::OpenWhileEngineHoldsPort:
             // A port opened behind the panel's back (as a running auto-search does): the open
             // click's OpenComm reports "already open" and the panel shows the open state.
-            w->oComm->OpenComm(2, 9600, 0, 0);
-            QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+            tests::Find<tk86::cComm>(w, "oComm")->OpenComm(2, 9600, 0, 0);
+            QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
             break;
         }
-        QCOMPARE(w->oComm->PortOpen() != 0, portOpen);
-        QCOMPARE(w->ui->ComboPort->isEnabled(), comboPort);
-        QCOMPARE(w->ui->cmdOpenPort->isEnabled(), openButton);
-        QCOMPARE(w->ui->cmdClosePort->isEnabled(), closeButton);
-        QCOMPARE(w->ui->Command1->isEnabled(), autoSearch);
+        QCOMPARE(tests::Find<tk86::cComm>(w, "oComm")->PortOpen() != 0, portOpen);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "ComboPort")->isEnabled(), comboPort);
+        QCOMPARE(tests::Ctl<QPushButton>(w, "cmdOpenPort")->isEnabled(), openButton);
+        QCOMPARE(tests::Ctl<QPushButton>(w, "cmdClosePort")->isEnabled(), closeButton);
+        QCOMPARE(tests::Ctl<QPushButton>(w, "Command1")->isEnabled(), autoSearch);
         // The PC line lists are never disabled.
-        QVERIFY(w->ui->Combt->isEnabled());
-        QVERIFY(w->ui->StopBit->isEnabled());
-        QVERIFY(w->ui->Parity->isEnabled());
+        QVERIFY(tests::Ctl<QComboBox>(w, "Combt")->isEnabled());
+        QVERIFY(tests::Ctl<QComboBox>(w, "StopBit")->isEnabled());
+        QVERIFY(tests::Ctl<QComboBox>(w, "Parity")->isEnabled());
         QVERIFY(fx->messages.empty());
     }
 
@@ -148,7 +150,7 @@ private slots:
         fx->lib.AddPorts({port});
         frmMain* w = fx->MakeWindow();
         fx->lib.ClearLog();
-        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QCOMPARE(fx->lib.LogOf({"sio_open"}), QStringList{QStringLiteral("sio_open(%1)").arg(port)});
         QVERIFY(fx->lib.IsOpen(port));
     }
@@ -169,10 +171,10 @@ private slots:
         QFETCH(int, rate);
         fx->lib.AddPorts({4});
         frmMain* w = fx->MakeWindow();
-        w->ui->Combt->setCurrentIndex(baudIndex);
-        w->ui->StopBit->setCurrentIndex(stopIndex);
-        w->ui->Parity->setCurrentIndex(parityIndex);
-        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        tests::Ctl<QComboBox>(w, "Combt")->setCurrentIndex(baudIndex);
+        tests::Ctl<QComboBox>(w, "StopBit")->setCurrentIndex(stopIndex);
+        tests::Ctl<QComboBox>(w, "Parity")->setCurrentIndex(parityIndex);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(fx->lib.IsOpen(4));
         QCOMPARE(fx->lib.Rate(4), rate);
         // The mode word set on the line: one or two stop bits, and no, odd or even parity.
@@ -196,28 +198,28 @@ private slots:
         fx->lib.AddPorts({1, 2, 3});
         frmMain* w = fx->MakeWindow();
         if (refuse) fx->lib.Refuse(3, tk86::SioOp::Open);
-        w->ui->ComboPort->setCurrentIndex(2);
-        w->ui->Combt->setCurrentIndex(baudIndex);
-        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        tests::Ctl<QComboBox>(w, "ComboPort")->setCurrentIndex(2);
+        tests::Ctl<QComboBox>(w, "Combt")->setCurrentIndex(baudIndex);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("2"));
         QCOMPARE(AppFixture::Setting("Baudrate"), QString::number(baudIndex));
         // The next start (the port working again) selects the port and rate of that attempt.
         fx->lib.Accept(3, tk86::SioOp::Open);
         frmMain* again = fx->Restart();
-        QCOMPARE(again->ui->ComboPort->currentIndex(), 2);
-        QCOMPARE(again->ui->Combt->currentIndex(), baudIndex);
+        QCOMPARE(tests::Ctl<QComboBox>(again, "ComboPort")->currentIndex(), 2);
+        QCOMPARE(tests::Ctl<QComboBox>(again, "Combt")->currentIndex(), baudIndex);
     }
 
     void openCloseRestart() {
         fx->lib.AddPorts({1, 2});
         frmMain* w = fx->MakeWindow();
-        w->ui->ComboPort->setCurrentIndex(1);
-        w->ui->Combt->setCurrentIndex(11);
-        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
-        QTest::mouseClick(w->ui->cmdClosePort, Qt::LeftButton);
+        tests::Ctl<QComboBox>(w, "ComboPort")->setCurrentIndex(1);
+        tests::Ctl<QComboBox>(w, "Combt")->setCurrentIndex(11);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdClosePort"), Qt::LeftButton);
         frmMain* again = fx->Restart();
-        QCOMPARE(again->ui->ComboPort->currentText(), QStringLiteral("COM2"));
-        QCOMPARE(again->ui->Combt->currentText(), QStringLiteral("115200"));
+        QCOMPARE(tests::Ctl<QComboBox>(again, "ComboPort")->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(tests::Ctl<QComboBox>(again, "Combt")->currentText(), QStringLiteral("115200"));
     }
 
     void storedPositions_data() {
@@ -259,24 +261,24 @@ private slots:
         AppFixture::Store("ComPort", comPort);
         AppFixture::Store("Baudrate", baudrate);
         frmMain* w = fx->MakeWindow();
-        QCOMPARE(w->ui->ComboPort->currentIndex(), portIndex);
-        QCOMPARE(w->ui->Combt->currentIndex(), baudIndex);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "ComboPort")->currentIndex(), portIndex);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "Combt")->currentIndex(), baudIndex);
     }
 
     void storedPortBeyondShorterList() {
         fx->lib.AddPorts({1, 2});
         AppFixture::Store("ComPort", "2");
         frmMain* w = fx->MakeWindow();
-        QCOMPARE(w->ui->ComboPort->currentIndex(), -1);
-        QCOMPARE(w->ui->ComboPort->currentText(), QString());
+        QCOMPARE(tests::Ctl<QComboBox>(w, "ComboPort")->currentIndex(), -1);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "ComboPort")->currentText(), QString());
         // Until the user picks a port the open button does nothing.
         fx->lib.ClearLog();
-        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QCOMPARE(fx->lib.Count("sio_open"), 0);
         QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("2"));
-        QVERIFY(w->ui->Command1->isEnabled());
-        w->ui->ComboPort->setCurrentIndex(1);
-        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QVERIFY(tests::Ctl<QPushButton>(w, "Command1")->isEnabled());
+        tests::Ctl<QComboBox>(w, "ComboPort")->setCurrentIndex(1);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(fx->lib.IsOpen(2));
         QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("1"));
     }
@@ -286,14 +288,14 @@ private slots:
         fx->lib.AddPorts({1});
         AppFixture::Store("Baudrate", "-1");
         frmMain* w = fx->MakeWindow();
-        QCOMPARE(w->ui->Combt->currentIndex(), -1);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "Combt")->currentIndex(), -1);
         fx->lib.ClearLog();
-        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QCOMPARE(fx->lib.Count("sio_open"), 0);
         QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("<absent>"));
         QCOMPARE(AppFixture::Setting("Baudrate"), QStringLiteral("-1"));
-        QVERIFY(w->ui->Command1->isEnabled());
-        QVERIFY(w->ui->cmdOpenPort->isEnabled());
+        QVERIFY(tests::Ctl<QPushButton>(w, "Command1")->isEnabled());
+        QVERIFY(tests::Ctl<QPushButton>(w, "cmdOpenPort")->isEnabled());
     }
 
     void noPortFound() {
@@ -304,15 +306,15 @@ private slots:
         QCOMPARE(fx->messages[0].text, QStringLiteral("未发现串口!"));
         QCOMPARE(fx->messages[0].title, QStringLiteral("警告"));
         QCOMPARE(fx->messages[0].icon, tk86::MsgIcon::Information);
-        QCOMPARE(w->ui->ComboPort->count(), 0);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "ComboPort")->count(), 0);
         // The stored rate still applies; the stored port is neither used nor changed.
-        QCOMPARE(w->ui->Combt->currentIndex(), 4);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "Combt")->currentIndex(), 4);
         fx->lib.ClearLog();
-        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QCOMPARE(fx->lib.Count("sio_open"), 0);
         QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("5"));
         QCOMPARE(AppFixture::Setting("Baudrate"), QStringLiteral("4"));
-        QVERIFY(w->ui->Command1->isEnabled());
+        QVERIFY(tests::Ctl<QPushButton>(w, "Command1")->isEnabled());
     }
 
     void messageComesBeforeTheRateIsRestored() {
@@ -321,40 +323,41 @@ private slots:
         frmMain* w = nullptr;
         fx->onMessage = [&] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* f = qobject_cast<frmMain*>(top)) rateWhenShown = f->ui->Combt->currentIndex();
+                if (auto* f = qobject_cast<frmMain*>(top))
+                    rateWhenShown = tests::Ctl<QComboBox>(f, "Combt")->currentIndex();
             }
         };
         w = fx->MakeWindow();
         QCOMPARE(rateWhenShown, -1);
-        QCOMPARE(w->ui->Combt->currentIndex(), 3);
+        QCOMPARE(tests::Ctl<QComboBox>(w, "Combt")->currentIndex(), 3);
     }
 
     void closeWindowWithPortOpen() {
         fx->lib.AddPorts({1});
         frmMain* w = fx->MakeWindow();
-        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(fx->lib.IsOpen(1));
         fx->lib.ClearLog();
         QVERIFY(w->close());
         QVERIFY(!fx->lib.IsOpen(1));
         QVERIFY(fx->lib.Count("sio_close", 1) >= 1);
-        QVERIFY(!w->oComm);
-        QVERIFY(!w->timerPCComm->Enabled());
+        QVERIFY(!tests::Find<tk86::cComm>(w, "oComm"));
+        QVERIFY(!tests::Ctl<tk86::Timer>(w, "timerPCComm")->Enabled());
     }
 
     void closeWindowWithoutPort() {
         fx->lib.AddPorts({1});
         frmMain* w = fx->MakeWindow();
         QVERIFY(w->close());
-        QVERIFY(!w->oComm);
+        QVERIFY(!tests::Find<tk86::cComm>(w, "oComm"));
         QVERIFY(fx->lib.OpenPorts().empty());
     }
 
     void closeStopsPolling() {
         fx->lib.AddPorts({1});
         frmMain* w = fx->MakeWindow();
-        QTest::mouseClick(w->ui->cmdOpenPort, Qt::LeftButton);
-        QVERIFY(w->timerPCComm->Enabled());
+        QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QVERIFY(tests::Ctl<tk86::Timer>(w, "timerPCComm")->Enabled());
         fx->lib.ClearLog();
         QVERIFY(w->close());
         fx->clock.Advance(500);

@@ -1,13 +1,13 @@
 // Start-up on virtual time: the splash's countdown, the main window at the 15th tick, the close at
 // the 20th, clicks, activations, the web address label.
 #include "appfixture.h"
+#include "tests/support/controls.h"
 
 #include "app/look/maker.h"
 #include "app/startup/Module1.h"
 #include "app/startup/frmSplash.h"
 #include "platform/shell.h"
 
-#include "app/startup/frmSplash_ui.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -105,14 +105,14 @@ private slots:
 
     void band() {
         Start();
-        QGroupBox* frame = splash->ui->Frame1;
+        QGroupBox* frame = tests::Ctl<QGroupBox>(splash, "Frame1");
         QCOMPARE(frame->title(), QStringLiteral("版权信息"));
         QCOMPARE(frame->geometry(), QRect(0, 642, 802, 67));
-        QLabel* label = splash->ui->Label1;
+        QLabel* label = tests::Ctl<QLabel>(splash, "Label1");
         QCOMPARE(label->geometry(), QRect(9, 18, 484, 19));
         QCOMPARE(label->text(), QStringLiteral("TK86 温度变送模块调试软件 岚栖测控电子有限公司 V1.0"));
         QVERIFY(!label->wordWrap());
-        QLabel* url = splash->ui->labURL;
+        QLabel* url = tests::Ctl<QLabel>(splash, "labURL");
         QCOMPARE(url->text(), QString::fromLatin1(tk86::MakerUrl));
         QCOMPARE(url->pos(), QPoint(346, 36));
         QCOMPARE(url->size(), url->sizeHint());
@@ -218,7 +218,7 @@ private slots:
         });
         Start();
         fx->clock.Advance(500);
-        Click(splash->ui->labURL, QPoint(5, 5));
+        Click(tests::Ctl<QLabel>(splash, "labURL"), QPoint(5, 5));
         QCOMPARE(opened, QStringList{QStringLiteral("http://www.example.com||4")});
         QVERIFY(SplashOpen());
         fx->clock.Advance(1000);
@@ -227,15 +227,15 @@ private slots:
 
     void urlColourFollowsPointer() {
         Start();
-        QLabel* url = splash->ui->labURL;
+        QLabel* url = tests::Ctl<QLabel>(splash, "labURL");
         const QColor normal = QApplication::palette(url).color(QPalette::WindowText);
         QCOMPARE(url->palette().color(QPalette::WindowText), normal);
         MoveOver(url, QPoint(3, 3));
         QCOMPARE(url->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         // Over the product line nothing changes.
-        MoveOver(splash->ui->Label1, QPoint(3, 3));
+        MoveOver(tests::Ctl<QLabel>(splash, "Label1"), QPoint(3, 3));
         QCOMPARE(url->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-        MoveOver(splash->ui->Frame1, QPoint(790, 60));
+        MoveOver(tests::Ctl<QGroupBox>(splash, "Frame1"), QPoint(790, 60));
         QCOMPARE(url->palette().color(QPalette::WindowText), QColor(Qt::black));
         MoveOver(url, QPoint(3, 3));
         QCOMPARE(url->palette().color(QPalette::WindowText), QColor(0, 0, 255));

@@ -7,6 +7,7 @@
 #include "platform/messagebox.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
+#include "tests/support/controls.h"
 #include "tests/support/fakesio.h"
 #include "tests/support/manualclock.h"
 
@@ -64,7 +65,7 @@ struct WindowRig {
     }
     void Click() {
         Command1()->click();
-        engine = window->oAC;
+        engine = tests::Find<tk86::cAutoComm>(window, "oAC");
     }
     bool RunToEnd() {
         return clock.AdvanceUntil([this] { return Command1()->isEnabled(); }, 300000);
@@ -124,7 +125,7 @@ private slots:
         QCOMPARE(rig.Find<QComboBox>("bt")->currentText(), QStringLiteral("300"));
         QVERIFY(!rig.Command1()->isEnabled());
         QVERIFY(rig.Command1()->isHidden());
-        QCOMPARE(rig.window->PendingCmd, -1);
+        QCOMPARE(tests::Pending(rig.window), -1);
         QVERIFY(rig.engine);
         // Nothing is logged at the click; the first attempt comes 300 ms later, with the probe.
         QCOMPARE(rig.window->MonitorText(), before);
@@ -170,7 +171,7 @@ private slots:
             QCOMPARE(rig->Find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
             QCOMPARE(rig->Find<QComboBox>("bt")->currentText(), QStringLiteral("300"));
             QCOMPARE(rig->Find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM2"));
-            QCOMPARE(rig->window->Timer1->Interval(), 10);
+            QCOMPARE(tests::Ctl<tk86::Timer>(rig->window, "Timer1")->Interval(), 10);
         }
     }
 
@@ -201,13 +202,13 @@ private slots:
         QCOMPARE(rig.Find<QComboBox>("Combt")->currentText(), QString::number(rate));
         // The search is over: port closed, engine released, Timer1 stopped at the interval it last had.
         QVERIFY(rig.lib.OpenPorts().empty());
-        QVERIFY(!rig.window->oAC);
+        QVERIFY(!tests::Find<tk86::cAutoComm>(rig.window, "oAC"));
         QVERIFY(rig.engine);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!rig.engine);
-        QVERIFY(!rig.window->Timer1->Enabled());
-        QCOMPARE(rig.window->Timer1->Interval(), 300);
-        QCOMPARE(rig.window->PendingCmd, -1);
+        QVERIFY(!tests::Ctl<tk86::Timer>(rig.window, "Timer1")->Enabled());
+        QCOMPARE(tests::Ctl<tk86::Timer>(rig.window, "Timer1")->Interval(), 300);
+        QCOMPARE(tests::Pending(rig.window), -1);
         QVERIFY(rig.MonitorLines().contains(QStringLiteral("    ") +
                                             QString::fromStdString(GetHEXString(Answer))));
     }
@@ -218,9 +219,9 @@ private slots:
         WindowRig rig({1});
         rig.Module(1, {2400}, 40);
         int windowTicks = 0;
-        QObject::connect(rig.window->Timer1, &Timer::Tick, rig.window.get(), [&] {
+        QObject::connect(tests::Ctl<tk86::Timer>(rig.window, "Timer1"), &Timer::Tick, rig.window.get(), [&] {
             ++windowTicks;
-            rig.window->Timer1->SetEnabled(false);
+            tests::Ctl<tk86::Timer>(rig.window, "Timer1")->SetEnabled(false);
         });
         rig.Click();
         QVERIFY(rig.RunToEnd());
@@ -262,8 +263,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!rig.engine);
         if (rig.window) {
-            QVERIFY(!rig.window->oAC);
-            QVERIFY(!rig.window->oComm);
+            QVERIFY(!tests::Find<tk86::cAutoComm>(rig.window, "oAC"));
+            QVERIFY(!tests::Find<tk86::cComm>(rig.window, "oComm"));
         }
     }
 };

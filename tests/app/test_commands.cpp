@@ -6,6 +6,7 @@
 #include "platform/messagebox.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
+#include "tests/support/controls.h"
 #include "tests/support/fakesio.h"
 #include "tests/support/manualclock.h"
 
@@ -91,7 +92,7 @@ class TestCommands : public QObject {
         Box("ComboPort")->setCurrentIndex(0);
         Box("Combt")->setCurrentIndex(5); // 9600
         Click("cmdOpenPort");
-        QVERIFY(w_->oComm->PortOpen() != 0);
+        QVERIFY(tests::Find<tk86::cComm>(w_, "oComm")->PortOpen() != 0);
         lib_->ClearWritten(Port);
     }
 
@@ -176,13 +177,15 @@ private slots:
         QFETCH(int, pending);
         QFETCH(QString, after);
         OpenPort();
+        // A read first, so that every press must set the reply it awaits (a write's 0 included).
+        Set("Slaveaddr=1");
+        Click(pending == 8 ? "Command37" : "Command29");
         Set(setup);
-        w_->PendingCmd = 77;
         Click(button);
-        QCOMPARE(lib_->Writes(Port).size(), std::size_t(1));
-        QCOMPARE(Hex(lib_->Writes(Port).front()), wire);
+        QCOMPARE(lib_->Writes(Port).size(), std::size_t(2));
+        QCOMPARE(Hex(lib_->Writes(Port).back()), wire);
         QVERIFY2(Monitor().endsWith(QStringLiteral("发送: \r\n") + wire + "\r\n"), qPrintable(Monitor()));
-        QCOMPARE(w_->PendingCmd, pending);
+        QCOMPARE(tests::Pending(w_), pending);
         QCOMPARE(Show(after), after);
         QVERIFY(messages_.isEmpty());
     }
@@ -206,7 +209,7 @@ private slots:
         const QString monitor = Monitor();
         Click("Command12");
         QCOMPARE(Show("CH1=;CH2=;CH3=;CH4="), QString("CH1= ;CH2= ;CH3= ;CH4= "));
-        QCOMPARE(w_->PendingCmd, 6);
+        QCOMPARE(tests::Pending(w_), 6);
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].text, QStringLiteral("串口未打开!"));
         QCOMPARE(messages_[0].icon, tk86::MsgIcon::Information);
@@ -246,8 +249,10 @@ private slots:
         QFETCH(bool, selection);
         QFETCH(QString, after);
         OpenPort();
+        Set("Slaveaddr=1");
+        Click("Command8"); // the reply awaited, which a refused press leaves alone
+        const std::size_t writes = lib_->Writes(Port).size();
         Set(setup);
-        w_->PendingCmd = 2;
         const QString monitor = Monitor();
         Click(button);
         QCOMPARE(messages_.size(), 1);
@@ -258,8 +263,8 @@ private slots:
             QVERIFY(!messages_[0].text.isEmpty());
             QCOMPARE(messages_[0].icon, tk86::MsgIcon::Information);
         }
-        QCOMPARE(w_->PendingCmd, 2);
-        QCOMPARE(lib_->Count("sio_write"), 0);
+        QCOMPARE(tests::Pending(w_), 2);
+        QCOMPARE(lib_->Writes(Port).size(), writes);
         QCOMPARE(Monitor(), monitor);
         QCOMPARE(Show(after), after);
     }
@@ -282,35 +287,74 @@ private slots:
         OpenPort();
         Set("Slaveaddr=1");
         Click("Command8");
-        QSignalSpy onComm(w_->oComm, &tk86::cComm::OnComm);
+        QSignalSpy onComm(tests::Find<tk86::cComm>(w_, "oComm"), &tk86::cComm::OnComm);
         lib_->ArriveAt(10, Port, Bytes("01 03 02 00 FD 79 C5"));
         QVERIFY(clock_->AdvanceUntil([&] { return onComm.count() == 1; }, 1000));
         clock_->Advance(200);
         QCOMPARE(Edit("CH1")->text(), QString(" "));
-        emit w_->oComm->OnComm(); // a second reception 200 ms after the first
+        emit tests::Find<tk86::cComm>(w_, "oComm")->OnComm(); // a second reception 200 ms after the first
         clock_->Advance(299);
         QCOMPARE(Edit("CH1")->text(), QString(" "));
-        QVERIFY(w_->Timer1->Enabled());
+        QVERIFY(tests::Ctl<tk86::Timer>(w_, "Timer1")->Enabled());
         clock_->Advance(1);
         QCOMPARE(Edit("CH1")->text(), QString("25.3"));
-        QVERIFY(!w_->Timer1->Enabled());
-        QCOMPARE(w_->Timer1->Interval(), 300);
+        QVERIFY(!tests::Ctl<tk86::Timer>(w_, "Timer1")->Enabled());
+        QCOMPARE(tests::Ctl<tk86::Timer>(w_, "Timer1")->Interval(), 300);
         clock_->Advance(1000);
         QCOMPARE(CountInMonitor(QStringLiteral("接收: ")), 1);
         QVERIFY(Monitor().endsWith(QStringLiteral("接收: \r\n01 03 02 00 FD 79 C5\r\n")));
-        QCOMPARE(Hex(w_->ReplyData), QString("01 03 02 00 FD 79 C5"));
     }
 
-    // While the auto-search runs the window ignores receptions.
-    void autoSearchIgnoresReplies() {
+    // The internal temperature read, then CH1's read pressed while the first reply is held, its timer
+    // runs, or it is still on the way: each reply lands in its own request's fields, and bytes that no
+    // request awaits any more are dropped, visibly.
+    void replyStaysWithItsRequest_data() {
+        QTest::addColumn<int>("pressAt");      // CH1's press, ms after the first
+        QTest::addColumn<int>("firstReplyAt"); // the internal temperature's reply
+        QTest::addColumn<QString>("deviceTemp");
+        QTest::addColumn<int>("dropped"); // entries "丢弃: "
+        QTest::newRow("after the first reply was shown") << 800 << 10 << "25" << 0;
+        QTest::newRow("while the reply is held") << 100 << 10 << "25" << 0;
+        QTest::newRow("while the reply timer runs, 400 ms") << 400 << 10 << "25" << 0;
+        QTest::newRow("while the reply timer runs, 460 ms") << 460 << 10 << "25" << 0;
+        QTest::newRow("while the reply timer runs, 560 ms") << 560 << 300 << "25" << 0;
+        QTest::newRow("a late reply merges with the next") << 400 << 405 << " " << 1;
+    }
+    void replyStaysWithItsRequest() {
+        QFETCH(int, pressAt);
+        QFETCH(int, firstReplyAt);
+        QFETCH(QString, deviceTemp);
+        QFETCH(int, dropped);
+        const QString internal = QStringLiteral("01 03 02 00 FA 38 07"); // 25
+        const QString ch1 = QStringLiteral("01 03 02 00 FD 79 C5");      // 25.3
+        OpenPort();
+        Set("Slaveaddr=1;CH1=7;device_Temp=7");
+        Click("Command37");
+        lib_->ArriveAt(std::uint64_t(firstReplyAt), Port, Bytes(internal));
+        clock_->Advance(pressAt);
+        Click("Command8");
+        lib_->ArriveAt(20, Port, Bytes(ch1));
+        clock_->Advance(2000);
+        QCOMPARE(Edit("device_Temp")->text(), deviceTemp);
+        QCOMPARE(Edit("CH1")->text(), QStringLiteral("25.3"));
+        QCOMPARE(CountInMonitor(QStringLiteral("丢弃: ")), dropped);
+        // Every frame is in the monitor once, as received or as dropped.
+        QCOMPARE(CountInMonitor(internal), 1);
+        QVERIFY(Monitor().endsWith(QStringLiteral("接收: \r\n") + ch1 + "\r\n"));
+        if (dropped) QVERIFY(Monitor().contains(QStringLiteral("丢弃: \r\n") + internal + "\r\n"));
+    }
+
+    // A reply that arrived for a request before the port was closed is not shown for one sent later.
+    void noReplyAcrossAClose() {
         OpenPort();
         Set("Slaveaddr=1;CH1=7");
-        w_->PendingCmd = -1;
-        lib_->Arrive(Port, Bytes("01 03 02 00 FD 79 C5"));
+        Click("Command37");
+        Click("cmdClosePort");
+        OpenPort();
+        lib_->Arrive(Port, Bytes("01 03 02 00 FA 38 07"));
         clock_->Advance(1000);
-        QVERIFY(!w_->Timer1->Enabled());
-        QCOMPARE(Edit("CH1")->text(), QString("7"));
-        QCOMPARE(CountInMonitor(QStringLiteral("接收: ")), 0);
+        QCOMPARE(Edit("device_Temp")->text(), QStringLiteral(" "));
+        QCOMPARE(CountInMonitor(QStringLiteral("接收: ")), 1); // logged, shown nowhere
     }
 
     // A module answering the press; the fields as they stand afterwards and whether it was logged.
@@ -346,8 +390,9 @@ private slots:
             true);
         row("unknown type code", "Slaveaddr=1;IN_Type1#3", "Command27", "01 03 02 00 05 78 47", "IN_Type1#-1",
             true);
-        row("too short for four", s1, "Command12", "01 03 02 00 FD 79 C5",
-            "CH1=25.3;CH2= ;CH3= ;CH4= ", true);
+        row("too short for four", s1, "Command12", "01 03 02 00 FD 79 C5", "CH1= ;CH2= ;CH3= ;CH4= ", true);
+        row("frame and two zero bytes", s1, "Command12", "01 03 08 00 FD F8 00 00 64 FF 9C AC E6 00 00",
+            "CH1= ;CH2= ;CH3= ;CH4= ", true);
         row("three-byte frame", s1, "Command8", "01 7E 80", "CH1= ", true);
         row("exception", s1, "Command8", "01 83 02 C0 F1", "CH1= ", true);
         row("other station", s1, "Command8", "02 03 02 00 FD 3D C5", "CH1= ", true);
@@ -405,7 +450,7 @@ private slots:
         lib_->Arrive(Port, Bytes("01 03 02 00 64 B9 AF"));
         clock_->Advance(1000);
         QCOMPARE(Edit("CH1")->text(), QString("10"));
-        QCOMPARE(w_->PendingCmd, 2);
+        QCOMPARE(tests::Pending(w_), 2);
     }
 };
 

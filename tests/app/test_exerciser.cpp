@@ -7,6 +7,7 @@
 #include "appfixture.h"
 #include "codec/crc16.h"
 #include "platform/timer.h"
+#include "tests/support/controls.h"
 #include "tests/testenv.h"
 
 #include <QLineEdit>
@@ -52,7 +53,7 @@ private slots:
         w->findChild<QPushButton*>("Command8")->click();
         fx.lib.Arrive(1, {0x01, 0x03, 0x02, 0x00, 0xFD, 0x79, 0xC5});
         fx.clock.Advance(200); // received, the reply timer running
-        QVERIFY(w->Timer1->Enabled());
+        QVERIFY(tests::Ctl<tk86::Timer>(w, "Timer1")->Enabled());
         w->close();
         fx.clock.Advance(1000);
         QCOMPARE(fx.lib.OpenPorts(), std::vector<int>{});

@@ -3,6 +3,7 @@
 // "Baudrate" text starts the window normally.
 #include "appfixture.h"
 #include "codec/hexframe.h"
+#include "tests/support/controls.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -45,9 +46,13 @@ const Typed Inputs[] = {
     {"10000 characters", QString(10000, QLatin1Char('1')), Refused, Refused, Refused},
     {"NUL inside", WithNul(), Refused, Refused, Refused},
     {"full-width digits", QStringLiteral("１２"), Refused, Refused, Refused},
+    // A station is never rounded: "0.5" would broadcast.
+    {"fraction", "2.5", Refused, Refused, 25},
+    {"fraction to broadcast", "0.5", Refused, Refused, 5},
+    {"negative fraction to broadcast", "-0.4", Refused, Refused, -4},
     // Accepted edges, for contrast.
     {"blanks around", " 12 ", 12, 12, 120},
-    {"half to even", "2.5", 2, 2, 25},
+    {"zero fraction", " 2.0 ", 2, 2, 20},
     {"255", "255", 255, 255, 2550},
     {"3276.7", "3276.7", Refused, Refused, 32767},
     {"-3276.8", "-3276.8", Refused, Refused, -32768},
@@ -102,7 +107,7 @@ private slots:
         Box("ComboPort")->setCurrentIndex(0);
         Box("Combt")->setCurrentIndex(Box("Combt")->findText("9600"));
         w_->findChild<QPushButton*>("cmdOpenPort")->click();
-        QVERIFY(w_->oComm->PortOpen() != 0);
+        QVERIFY(tests::Find<tk86::cComm>(w_, "oComm")->PortOpen() != 0);
         fx_->lib.ClearWritten(Port);
         fx_->messages.clear();
         for (const char* f : {"Slaveaddr", "fhGPRSaddr", "just1", "just2", "just3", "just4"})
@@ -123,9 +128,11 @@ private slots:
         QFETCH(int, input);
         const Field& f = Fields[field];
         const Typed& in = Inputs[input];
+        // A read first, so that the reply awaited is one the refused press must leave alone.
+        w_->findChild<QPushButton*>("Command29")->click();
+        fx_->lib.ClearWritten(Port);
         Edit(f.name)->setText(in.text);
         QCOMPARE(Edit(f.name)->text(), in.text); // nothing cut on the way in
-        w_->PendingCmd = 77;
         const QString monitor = w_->MonitorText();
         w_->findChild<QPushButton*>(f.button)->click();
 
@@ -135,7 +142,7 @@ private slots:
             QCOMPARE(int(fx_->messages.size()), 1);
             QCOMPARE(fx_->messages[0].icon, tk86::MsgIcon::Information);
             QVERIFY(!fx_->messages[0].text.trimmed().isEmpty());
-            QCOMPARE(w_->PendingCmd, 77);
+            QCOMPARE(tests::Pending(w_), 8);
             QCOMPARE(w_->MonitorText(), monitor);
             QCOMPARE(Edit(f.name)->text(), in.text);
             if (QString(f.name) == "Slaveaddr")
@@ -214,7 +221,7 @@ private slots:
         ports->setCurrentIndex(1);
         rates->setCurrentIndex(5);
         w->findChild<QPushButton*>("cmdOpenPort")->click();
-        QVERIFY(w->oComm->PortOpen() != 0);
+        QVERIFY(tests::Find<tk86::cComm>(w, "oComm")->PortOpen() != 0);
         QCOMPARE(AppFixture::Setting("ComPort"), QString("1"));
         QCOMPARE(AppFixture::Setting("Baudrate"), QString("5"));
     }

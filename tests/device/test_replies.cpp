@@ -1,6 +1,8 @@
-// Reply decoding: which replies are logged and which field updates each pending code produces.
+// Reply decoding: what each reply comes to, which replies are logged and which field updates each
+// pending code produces.
 #include "codec/hexframe.h"
 #include "device/replies.h"
+#include "device/requests.h"
 
 #include <QtTest>
 
@@ -17,6 +19,24 @@ QString Describe(const std::vector<tk86::FieldUpdate>& updates) {
     return parts.join(';');
 }
 
+tk86::ByteArray Bytes(const QString& hex) {
+    if (hex.isEmpty()) return {};
+    return tk86::GetByteArrForHexString(hex.toStdString(), " ").value_or(tk86::ByteArray{0xEE});
+}
+
+// The request a pending code's button sends to `station`; a write for 0, a one-register read for a
+// code without a row.
+tk86::ByteArray RequestFor(int pending, int station) {
+    const std::string digits = tk86::HexByte(static_cast<std::uint8_t>(station));
+    const tk86::CommandRow* row = tk86::FindRead(static_cast<tk86::Pending>(pending));
+    const std::string text = row            ? digits + std::string(row->templ)
+                             : pending == 0 ? digits + " 06 00 1F 00 05"
+                                            : digits + " 03 00 30 00 01";
+    return tk86::CompleteFrame(text).value_or(tk86::ByteArray{});
+}
+
+using Status = tk86::ReplyStatus;
+
 } // namespace
 
 class TestReplies : public QObject {
@@ -28,9 +48,10 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("log");
         QTest::addColumn<QString>("updates");
+        QTest::addColumn<Status>("status");
         auto row = [](const char* tag, int pending, int station, const char* reply, bool log,
-                      const char* updates) {
-            QTest::newRow(tag) << pending << station << reply << log << QString::fromUtf8(updates);
+                      const char* updates, Status status = Status::Answered) {
+            QTest::newRow(tag) << pending << station << reply << log << QString::fromUtf8(updates) << status;
         };
         const char* four = "01 03 08 00 FD F8 00 00 64 FF 9C AC E6"; // 253, -2048, 100, -100
 
@@ -68,32 +89,36 @@ private slots:
         row("baud index beyond the list", 10, 1, "01 03 02 00 0C B8 41", true, "");
         row("stop-bit index beyond the list", 50, 1, "01 03 02 00 03 F8 45", true, "");
         row("parity index beyond the list", 51, 1, "01 03 02 00 03 F8 45", true, "");
-        row("one register for four", 6, 1, "01 03 02 00 FD 79 C5", true, "CH1=25.3");
-        row("two types for four", 15, 1, "01 03 04 00 10 00 11 3B FA", true, "IN_Type1#2;IN_Type2#3");
-        row("no values", 2, 1, "01 03 00 20 F0", true, "");
-        row("value runs into the trailer", 8, 1, "01 03 02 00 F0 B8", true, "");
-        row("short byte count", 9, 1, "01 03 01 00 F0 48", true, "");
+        row("one register for four", 6, 1, "01 03 02 00 FD 79 C5", true, "", Status::WrongLength);
+        row("two types for four", 15, 1, "01 03 04 00 10 00 11 3B FA", true, "", Status::WrongLength);
+        row("four registers for one", 2, 1, four, true, "", Status::WrongLength);
+        row("frame and two zero bytes", 6, 1, "01 03 08 00 FD F8 00 00 64 FF 9C AC E6 00 00", true, "",
+            Status::WrongLength);
+        row("no values", 2, 1, "01 03 00 20 F0", true, "", Status::WrongLength);
+        row("value runs into the trailer", 8, 1, "01 03 02 00 F0 B8", true, "", Status::WrongLength);
+        row("short byte count", 9, 1, "01 03 01 00 F0 48", true, "", Status::WrongLength);
 
         // Only read replies are decoded
-        row("short frame with a good trailer", 2, 1, "01 7E 80", true, "");
-        row("exception reply", 2, 1, "01 83 02 C0 F1", true, "");
-        row("write echo", 10, 1, "01 06 00 1F 00 05 78 0F", true, "");
+        row("short frame with a good trailer", 2, 1, "01 7E 80", true, "", Status::WrongLength);
+        row("exception reply", 2, 1, "01 83 02 C0 F1", true, "", Status::Exception);
+        row("write echo", 10, 1, "01 06 00 1F 00 05 78 0F", true, "", Status::WrongLength);
         row("write pending", 0, 1, "01 06 00 1F 00 05 78 0F", true, "");
-        row("read reply while a write is pending", 0, 1, "01 03 02 00 FD 79 C5", true, "");
+        row("read reply while a write is pending", 0, 1, "01 03 02 00 FD 79 C5", true, "",
+            Status::WrongLength);
         row("pending code without a row", 7, 1, "01 03 02 00 FD 79 C5", true, "");
 
         // Station of the reply
-        row("other station", 2, 1, "02 03 02 00 FD 3D C5", true, "");
+        row("other station", 2, 1, "02 03 02 00 FD 3D C5", true, "", Status::ForeignStation);
         row("own station", 2, 2, "02 03 02 00 FD 3D C5", true, "CH1=25.3");
         row("broadcast takes any station", 2, 0, "02 03 02 00 FD 3D C5", true, "CH1=25.3");
 
         // Dropped: neither decoded nor logged
-        row("last byte altered", 2, 1, "01 03 02 00 FD 79 C6", false, "");
-        row("first byte altered", 2, 1, "03 03 02 00 FD 79 C5", false, "");
-        row("empty", 2, 1, "", false, "");
-        row("one byte", 2, 1, "01", false, "");
-        row("two bytes", 2, 1, "FF FF", false, "");
-        row("auto-search running", -1, 0, "01 03 02 00 FD 79 C5", false, "");
+        row("last byte altered", 2, 1, "01 03 02 00 FD 79 C6", false, "", Status::BadCrc);
+        row("first byte altered", 2, 1, "03 03 02 00 FD 79 C5", false, "", Status::BadCrc);
+        row("empty", 2, 1, "", false, "", Status::BadCrc);
+        row("one byte", 2, 1, "01", false, "", Status::BadCrc);
+        row("two bytes", 2, 1, "FF FF", false, "", Status::BadCrc);
+        row("auto-search running", -1, 0, "01 03 02 00 FD 79 C5", false, "", Status::Ignored);
     }
     void decode() {
         QFETCH(int, pending);
@@ -101,15 +126,69 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(bool, log);
         QFETCH(QString, updates);
-        tk86::ByteArray bytes;
-        if (!reply.isEmpty()) {
-            const auto parsed = tk86::GetByteArrForHexString(reply.toStdString(), " ");
-            QVERIFY(parsed);
-            bytes = *parsed;
-        }
-        const auto out = tk86::DecodeReply(pending, bytes, static_cast<std::uint8_t>(station));
+        QFETCH(Status, status);
+        const tk86::ByteArray bytes = Bytes(reply);
+        const auto out =
+            tk86::DecodeReply(static_cast<tk86::Pending>(pending), RequestFor(pending, station), bytes);
         QCOMPARE(out.log, log);
         QCOMPARE(Describe(out.updates), updates);
+        QCOMPARE(out.status, status);
+        QVERIFY(out.stale.empty());
+    }
+
+    // A reply that ends a run of earlier bytes (a late reply to the request before, or its tail) is
+    // decoded alone; the bytes before it are given back as stale.
+    void staleBytesBeforeTheReply_data() {
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("stale");
+        QTest::addColumn<QString>("updates");
+        QTest::addColumn<Status>("status");
+        const char* internal = "01 03 02 00 FA 38 07 "; // a late reply to the internal temperature
+        QTest::newRow("late reply, then CH1's") << 2 << QString(internal) + "01 03 02 00 FD 79 C5"
+                                                << "01 03 02 00 FA 38 07"
+                                                << "CH1=25.3" << Status::Answered;
+        QTest::newRow("a reply's tail, then CH1's") << 2 << "00 FA 38 07 01 03 02 00 FD 79 C5"
+                                                    << "00 FA 38 07"
+                                                    << "CH1=25.3" << Status::Answered;
+        QTest::newRow("late reply, then four")
+            << 6 << QString(internal) + "01 03 08 00 FD F8 00 00 64 FF 9C AC E6"
+            << "01 03 02 00 FA 38 07"
+            << "CH1=25.3;CH2=错误;CH3=10;CH4=-10" << Status::Answered;
+        QTest::newRow("late reply, then an exception") << 2 << QString(internal) + "01 83 02 C0 F1"
+                                                       << "01 03 02 00 FA 38 07"
+                                                       << "" << Status::Exception;
+    }
+    void staleBytesBeforeTheReply() {
+        QFETCH(int, pending);
+        QFETCH(QString, reply);
+        QFETCH(QString, stale);
+        QFETCH(QString, updates);
+        QFETCH(Status, status);
+        const auto out =
+            tk86::DecodeReply(static_cast<tk86::Pending>(pending), RequestFor(pending, 1), Bytes(reply));
+        QCOMPARE(out.status, status);
+        QVERIFY(out.log);
+        QCOMPARE(QString::fromStdString(tk86::GetHEXString(out.stale)), stale);
+        QCOMPARE(Describe(out.updates), updates);
+        QCOMPARE(out.frame.size() + out.stale.size(), Bytes(reply).size());
+    }
+
+    void exceptionCodes() {
+        const auto out = tk86::DecodeReply(tk86::Pending::CH1Temp, RequestFor(2, 1), Bytes("01 83 02 C0 F1"));
+        QCOMPARE(int(out.exceptionCode), 2);
+        QCOMPARE(QString::fromStdString(tk86::ExceptionName(2)), QStringLiteral("非法数据地址"));
+        QCOMPARE(QString::fromStdString(tk86::ExceptionName(0x0B)), QStringLiteral("网关目标设备无响应"));
+        QVERIFY(tk86::ExceptionName(0).empty());
+        QVERIFY(tk86::ExceptionName(0x0C).empty());
+    }
+
+    // No request sent: a frame is logged, never shown.
+    void unrequested() {
+        const auto out = tk86::DecodeReply(tk86::Pending::CH1Temp, {}, Bytes("01 03 02 00 FD 79 C5"));
+        QCOMPARE(out.status, Status::Unrequested);
+        QVERIFY(out.log);
+        QVERIFY(out.updates.empty());
     }
 };
 

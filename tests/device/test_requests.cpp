@@ -73,7 +73,8 @@ private slots:
         QCOMPARE(tk86::RoundHalfEven(value), rounded);
     }
 
-    // The station address and the address value share one rule: a whole number 0..255 after rounding.
+    // The station address and the address value share one rule: a whole number 0..255. A fraction is
+    // refused, not rounded: "0.5" rounded would broadcast.
     void wholeByte_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value"); // -1: refused
@@ -81,12 +82,14 @@ private slots:
         QTest::newRow("1") << "1" << 1;
         QTest::newRow("255") << "255" << 255;
         QTest::newRow("spaces") << " 17 " << 17;
-        QTest::newRow("1.5 to even") << "1.5" << 2;
-        QTest::newRow("2.5 to even") << "2.5" << 2;
-        QTest::newRow("255.4") << "255.4" << 255;
-        QTest::newRow("-0.4 is 0") << "-0.4" << 0;
-        QTest::newRow("-0.5 is 0") << "-0.5" << 0;
-        QTest::newRow("255.5 is 256") << "255.5" << -1;
+        QTest::newRow("zero fraction") << " 7.0 " << 7;
+        QTest::newRow("1.5") << "1.5" << -1;
+        QTest::newRow("2.5") << "2.5" << -1;
+        QTest::newRow("255.4") << "255.4" << -1;
+        QTest::newRow("0.5") << "0.5" << -1;
+        QTest::newRow("-0.4") << "-0.4" << -1;
+        QTest::newRow("-0.5") << "-0.5" << -1;
+        QTest::newRow("255.5") << "255.5" << -1;
         QTest::newRow("256") << "256" << -1;
         QTest::newRow("258") << "258" << -1;
         QTest::newRow("300") << "300" << -1;
@@ -242,7 +245,7 @@ private slots:
             "text:CH1");
         row("station 255", "Command8", "Slaveaddr=255", "FF 03 00 28 00 01", "FF 03 00 28 00 01 11 DC", 2,
             "text:CH1");
-        row("station 2.5 to even", "Command8", "Slaveaddr= 2.5 ", "02 03 00 28 00 01",
+        row("station with spaces", "Command8", "Slaveaddr= 2 ", "02 03 00 28 00 01",
             "02 03 00 28 00 01 04 31", 2, "text:CH1");
     }
     void buttons() {
@@ -262,7 +265,7 @@ private slots:
         const auto frame = tk86::CompleteFrame(result.text);
         QVERIFY(frame);
         QCOMPARE(QString::fromStdString(tk86::GetHEXString(*frame)), wire);
-        QCOMPARE(row->pendingCmd, pending);
+        QCOMPARE(int(row->pending), pending);
 
         QStringList names;
         for (std::string_view n : row->blanks)
@@ -285,6 +288,11 @@ private slots:
         row("station -1", "Command38", "Slaveaddr=-1", Refusal::BadStation, "Slaveaddr");
         row("station text", "Command3", "Slaveaddr=abc;just1=1", Refusal::BadStation, "Slaveaddr");
         row("station empty", "Command7", "Slaveaddr=", Refusal::BadStation, "Slaveaddr");
+        row("station 0.5 would broadcast", "Command3", "Slaveaddr=0.5;just1=1", Refusal::BadStation,
+            "Slaveaddr");
+        row("station -0.4 would broadcast", "Command8", "Slaveaddr=-0.4", Refusal::BadStation, "Slaveaddr");
+        row("address value 1.5", "Command21", "Slaveaddr=1;fhGPRSaddr=1.5", Refusal::BadAddress,
+            "fhGPRSaddr");
         row("address 258", "Command21", s1 + "fhGPRSaddr=258", Refusal::BadAddress, "fhGPRSaddr");
         row("address -1", "Command21", s1 + "fhGPRSaddr=-1", Refusal::BadAddress, "fhGPRSaddr");
         row("address blank after a read", "Command21", s1 + "fhGPRSaddr= ", Refusal::BadAddress,

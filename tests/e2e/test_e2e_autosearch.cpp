@@ -6,6 +6,7 @@
 #include "codec/hexframe.h"
 #include "platform/messagebox.h"
 #include "sim/simfixture.h"
+#include "tests/support/controls.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -113,7 +114,7 @@ private slots:
 
         QCOMPARE(ports->currentText(), QStringLiteral("COM3"));
         QCOMPARE(rates->currentText(), QString::number(rate));
-        QVERIFY(!window->oAC);
+        QVERIFY(!tests::Find<tk86::cAutoComm>(window, "oAC"));
         window.reset();
         sim.Stop();
     }

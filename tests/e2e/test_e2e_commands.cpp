@@ -5,6 +5,7 @@
 #include "platform/messagebox.h"
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
+#include "tests/support/controls.h"
 #include "tests/windowdriver.h"
 
 #include <QComboBox>
@@ -41,7 +42,7 @@ private slots:
         Box("ComboPort")->setCurrentIndex(0);
         Box("Combt")->setCurrentIndex(Box("Combt")->findText("9600"));
         w->findChild<QPushButton*>("cmdOpenPort")->click();
-        QVERIFY(w->oComm->PortOpen() != 0);
+        QVERIFY(tests::Find<tk86::cComm>(w, "oComm")->PortOpen() != 0);
         Edit("Slaveaddr")->setText("1");
     }
 

@@ -9,6 +9,7 @@
 #include "platform/timer.h"
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
+#include "tests/support/controls.h"
 
 #include "tests/procstats.h"
 #include "tests/windowdriver.h"
@@ -202,7 +203,9 @@ private slots:
         while (t.elapsed() < 20000) {
             QTest::qWait(20);
             longestGap = std::max(longestGap, gap.restart());
-            if (w->oComm->DataLen() == 0 && t.elapsed() > 2000 && !w->Timer1->Enabled()) break;
+            if (tests::Find<tk86::cComm>(w, "oComm")->DataLen() == 0 && t.elapsed() > 2000 &&
+                !tests::Ctl<tk86::Timer>(w, "Timer1")->Enabled())
+                break;
         }
         const long rssAfter = procstats::RssKiB();
         qInfo("flood: %lld ms, longest pause of the event loop %lld ms, VmRSS %ld -> %ld KiB", t.elapsed(),
@@ -244,9 +247,9 @@ private slots:
         // The device comes back at the same path.
         QVERIFY(StartFaulty({}));
         Button("cmdClosePort")->click();
-        QCOMPARE(w->oComm->PortOpen(), std::int16_t(0));
+        QCOMPARE(tests::Find<tk86::cComm>(w, "oComm")->PortOpen(), std::int16_t(0));
         Button("cmdOpenPort")->click();
-        QVERIFY(w->oComm->PortOpen() != 0);
+        QVERIFY(tests::Find<tk86::cComm>(w, "oComm")->PortOpen() != 0);
         Edit("fhGPRSaddr")->setText("9");
         QVERIFY(PressAndWait("Command20"));
         QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));

@@ -5,8 +5,10 @@
 // Input: byte 0 picks the pending code (bit 7 set: the fuzzer's bytes get a correct trailer appended,
 // so decoding is reached often), byte 1 is the station the request went to, the rest is the reply.
 #include "codec/crc16.h"
+#include "codec/hexframe.h"
 #include "device/registers.h"
 #include "device/replies.h"
+#include "device/requests.h"
 
 #include <array>
 #include <charconv>
@@ -91,14 +93,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reply.push_back(hi);
     }
 
-    const tk86::ReplyOutcome out = tk86::DecodeReply(pending, reply, station);
-    const bool good = reply.size() >= 3 && tk86::CheckCRC(reply, static_cast<int>(reply.size()));
-    if (pending == tk86::PendingAutoDetect || !good) {
+    // The request that the pending code's button sends to the station.
+    const auto code = static_cast<tk86::Pending>(pending);
+    const tk86::CommandRow* row = tk86::FindRead(code);
+    const std::string digits = tk86::HexByte(station);
+    const tk86::ByteArray request =
+        tk86::CompleteFrame(row ? digits + std::string(row->templ) : digits + " 06 00 1F 00 05").value();
+
+    const tk86::ReplyOutcome out = tk86::DecodeReply(code, request, reply);
+    if (code == tk86::Pending::AutoDetect) {
         Check(!out.log && out.updates.empty());
         return 0;
     }
-    Check(out.log);
-    if (out.updates.empty()) return 0;
+    // The frame decoded is the whole reply or its tail, with a correct trailer.
+    Check(out.stale.size() + out.frame.size() == reply.size());
+    const bool good = out.frame.size() >= 3 && tk86::CheckCRC(out.frame, static_cast<int>(out.frame.size()));
+    Check(out.log == good);
+    if (!good || out.updates.empty()) return 0;
+    reply = out.frame;
     // Only a read reply from the station asked carries values.
     Check(reply[1] == 0x03);
     Check(station == 0 || reply[0] == station);

@@ -7,6 +7,7 @@
 #include "platform/messagebox.h"
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
+#include "tests/support/controls.h"
 
 #include "tests/procstats.h"
 #include "tests/testenv.h"
@@ -204,7 +205,7 @@ private slots:
         QVERIFY2(rssEnd - rss < 8 * 1024, "memory grows with the round trips");
         for (Lane* l : {&a_, &b_}) {
             l->w->close();
-            QCOMPARE(l->w->oComm, nullptr);
+            QCOMPARE(tests::Find<tk86::cComm>(l->w, "oComm"), nullptr);
             l->w.reset();
         }
         faulty_.Stop();

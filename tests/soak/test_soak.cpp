@@ -7,6 +7,7 @@
 // TK86_SOAK_SEED replays a run (the seed is printed); TK86_SOAK_CYCLES changes its length.
 #include "appfixture.h"
 #include "codec/crc16.h"
+#include "tests/support/controls.h"
 
 #include "tests/procstats.h"
 #include "tests/testenv.h"
@@ -99,7 +100,7 @@ private slots:
         ports->setCurrentIndex(0);
         rates->setCurrentIndex(rates->findText("9600"));
         w->findChild<QPushButton*>("cmdOpenPort")->click();
-        QVERIFY(w->oComm->PortOpen() != 0);
+        QVERIFY(tests::Find<tk86::cComm>(w, "oComm")->PortOpen() != 0);
         w->findChild<QLineEdit*>("Slaveaddr")->setText(QString::number(Station));
         fx.messages.clear();
 
@@ -214,7 +215,7 @@ private slots:
                     }
                 }
             }
-            QCOMPARE(w->oComm->DataLen(), 0);
+            QCOMPARE(tests::Find<tk86::cComm>(w, "oComm")->DataLen(), 0);
             if (cycle % 1000 == 999) {
                 // What a user does to a long log; and the layer's record of calls.
                 w->findChild<QPushButton*>("Command23")->click();
