@@ -1,5 +1,6 @@
 #include "device/registers.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace tk86 {
@@ -24,6 +25,14 @@ bool IsSensorCode(std::uint16_t code) {
 
 void byte_to_Integer(std::int16_t& Nums, std::uint8_t high, std::uint8_t low) {
     Nums = static_cast<std::int16_t>(static_cast<std::uint16_t>((high << 8) | low));
+}
+
+std::optional<std::uint16_t> ParseRestartCode(std::string_view text) {
+    if (text.size() != 4) return std::nullopt;
+    std::uint16_t code = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code, 16);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return code;
 }
 
 std::string TenthsText(int tenths) {

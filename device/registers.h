@@ -36,9 +36,12 @@ inline constexpr std::uint8_t BroadcastAddress = 0;
 // A channel register holding this value reports a sensor fault.
 inline constexpr std::int16_t ChannelErrorValue = -2048;
 
-// Writing this value to Reg::Restart restarts the module. The firmware's value is not published, so
-// the tool and the simulated module agree on this one.
+// Writing the restart code to Reg::Restart restarts the module. It must match the module's firmware,
+// so the tool takes it from its "RestartCode" setting (and tk86-sim from --restart-code); this is the
+// default of both.
 inline constexpr std::uint16_t RestartCode = 0xA55A;
+// A restart code as written in a setting or on a command line: exactly four hex digits, either case.
+std::optional<std::uint16_t> ParseRestartCode(std::string_view text);
 
 // Auto-search probe: a broadcast read of the five registers from 0x0000.
 inline constexpr std::string_view ProbeRequestText = "00 03 00 00 00 05";

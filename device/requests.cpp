@@ -96,14 +96,6 @@ std::optional<std::uint8_t> ParseAddressValue(std::string_view text) {
     return ParseStation(text);
 }
 
-std::optional<std::uint16_t> ParseRestartCode(std::string_view text) {
-    if (text.size() != 4) return std::nullopt;
-    std::uint16_t code = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code, 16);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return code;
-}
-
 std::string RefusalMessage(const RequestResult& result) {
     switch (result.refusal) {
     case Refusal::None:

@@ -31,9 +31,6 @@ std::optional<std::int16_t> ParseOffset(std::string_view text);
 // The station address value that Command21 writes; the requests carry 8-bit addresses, so 0 to 255.
 std::optional<std::uint8_t> ParseAddressValue(std::string_view text);
 
-// A restart code as stored in the settings: exactly four hex digits, either case.
-std::optional<std::uint16_t> ParseRestartCode(std::string_view text);
-
 // "HH LL" of a 16-bit word, high byte first.
 std::string HexWord(std::uint16_t value);
 

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     start.address = o.address;
     start.line = o.line;
     start.broken = o.broken;
+    start.restartCode = o.restartCode;
     start.randomId = static_cast<std::uint16_t>(std::random_device{}());
     RegisterModel model(start);
 

@@ -59,7 +59,7 @@ std::uint8_t SensorCodeOf(std::uint16_t value) {
 
 RegisterModel::RegisterModel(const ModelStart& start)
     : address_(start.address), line_(start.line), activeAddress_(start.address), activeLine_(start.line),
-      broken_(start.broken), randomId_(start.randomId) {
+      broken_(start.broken), randomId_(start.randomId), restartCode_(start.restartCode) {
     for (std::size_t i = 0; i < types_.size(); ++i)
         types_[i] = start.sensorCodes[i];
 }
@@ -134,7 +134,7 @@ std::uint8_t RegisterModel::Check(std::uint16_t reg, std::uint16_t value) const 
     case Kind::ParityIndex:
         return value < ParityIndexNames.size() ? Exception::None : Exception::IllegalValue;
     case Kind::Restart:
-        return value == RestartCode ? Exception::None : Exception::IllegalValue;
+        return value == restartCode_ ? Exception::None : Exception::IllegalValue;
     case Kind::SensorType:
         return IsSensorCode(SensorCodeOf(value)) ? Exception::None : Exception::IllegalValue;
     default: // offsets take any 16-bit value

@@ -2,6 +2,7 @@
 // The module's register bank: what each register holds, which ones a write may change, which
 // values it takes, and the restart that brings a new station address and line settings into use.
 // Pure: time comes in as milliseconds since the module started.
+#include "device/registers.h"
 #include "sim/line.h"
 
 #include <array>
@@ -30,6 +31,7 @@ struct ModelStart {
     std::array<bool, 4> broken{};
     std::uint16_t randomId = 0;
     std::array<std::uint8_t, 4> sensorCodes = {0x00, 0x01, 0x10, 0x11}; // PT100, PT1000, K, J
+    std::uint16_t restartCode = tk86::RestartCode; // the firmware's: only this value restarts it
 };
 
 class RegisterModel {
@@ -63,6 +65,7 @@ private:
     LineSettings activeLine_;
     std::array<bool, 4> broken_;
     std::uint16_t randomId_;
+    std::uint16_t restartCode_;
     std::array<std::uint16_t, 4> types_{};
     std::array<std::int16_t, 4> offsets_{};
     int restarts_ = 0;

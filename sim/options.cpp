@@ -84,6 +84,13 @@ std::string SetFault(const std::string& v, Options& o) {
     return {};
 }
 
+std::string SetRestartCode(const std::string& v, Options& o) {
+    const auto code = ParseRestartCode(v);
+    if (!code) return "--restart-code wants four hex digits, not '" + v + "'";
+    o.restartCode = *code;
+    return {};
+}
+
 const OptionRule Rules[] = {
     {"--address", true, SetAddress},
     {"--baud", true, SetBaud},
@@ -91,6 +98,7 @@ const OptionRule Rules[] = {
     {"--link", true, SetLink},
     {"--broken", true, SetBroken},
     {"--fault", true, SetFault},
+    {"--restart-code", true, SetRestartCode},
     {"--verbose", false,
      [](const std::string&, Options& o) {
          o.verbose = true;

@@ -1,5 +1,6 @@
 #pragma once
 // tk86-sim's command line.
+#include "device/registers.h"
 #include "sim/faults.h"
 #include "sim/line.h"
 
@@ -17,6 +18,7 @@ struct Options {
     std::array<bool, 4> broken{};
     FaultSet faults;
     bool verbose = false;
+    std::uint16_t restartCode = RestartCode;
 };
 
 struct ParseResult {

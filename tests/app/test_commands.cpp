@@ -4,6 +4,7 @@
 #include "codec/hexframe.h"
 #include "device/commands.h"
 #include "platform/messagebox.h"
+#include "platform/settings.h"
 #include "platform/timer.h"
 #include "serial/cComm.h"
 #include "tests/support/controls.h"
@@ -30,6 +31,12 @@ tk86::ByteArray Bytes(const QString& hex) {
 
 QString Hex(const tk86::ByteArray& bytes) {
     return QString::fromStdString(tk86::GetHEXString(bytes));
+}
+
+// The trailer of a request, as hex text.
+QString CrcOf(const QString& request) {
+    const tk86::ByteArray frame = tk86::CompleteFrame(request.toStdString()).value();
+    return Hex({frame.end() - 2, frame.end()});
 }
 
 struct Message {
@@ -188,6 +195,40 @@ private slots:
         QCOMPARE(tests::Pending(w_), pending);
         QCOMPARE(Show(after), after);
         QVERIFY(messages_.isEmpty());
+    }
+
+    // The restart code comes from the settings ("Config"/"RestartCode"); what is not four hex digits
+    // leaves the default.
+    void restartCodeSetting_data() {
+        QTest::addColumn<QString>("stored"); // "<absent>": no such key
+        QTest::addColumn<QString>("wire");
+        QTest::newRow("absent") << "<absent>"
+                                << "01 06 00 25 A5 5A 63 6A";
+        QTest::newRow("upper case") << "1234"
+                                    << "01 06 00 25 12 34 " + CrcOf("01 06 00 25 12 34");
+        QTest::newRow("lower case") << "beef"
+                                    << "01 06 00 25 BE EF " + CrcOf("01 06 00 25 BE EF");
+        QTest::newRow("too short") << "A55"
+                                   << "01 06 00 25 A5 5A 63 6A";
+        QTest::newRow("too long") << "A55A0"
+                                  << "01 06 00 25 A5 5A 63 6A";
+        QTest::newRow("not hex") << "XYZW"
+                                 << "01 06 00 25 A5 5A 63 6A";
+        QTest::newRow("a sign") << "+A55"
+                                << "01 06 00 25 A5 5A 63 6A";
+    }
+    void restartCodeSetting() {
+        QFETCH(QString, stored);
+        QFETCH(QString, wire);
+        const QString app = tk86::ExecutableBaseName(), section = QStringLiteral("Config");
+        if (stored != "<absent>") tk86::SaveSetting(app, section, QStringLiteral("RestartCode"), stored);
+        w_ = std::make_unique<frmMain>(*lib_); // the setting is read at the load
+        tk86::SaveSetting(app, section, QStringLiteral("RestartCode"),
+                          QString()); // the next rows start afresh
+        OpenPort();
+        Set("Slaveaddr=1");
+        Click("Command38");
+        QCOMPARE(Hex(lib_->Writes(Port).back()), wire);
     }
 
     // Every button of the table is wired: one press, one frame.

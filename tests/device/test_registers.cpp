@@ -84,6 +84,26 @@ private slots:
         QCOMPARE(QString::fromStdString(tk86::TenthsText(tenths)), text);
     }
 
+    void restartCodes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("code"); // -1: refused
+        QTest::newRow("default") << "A55A" << 0xA55A;
+        QTest::newRow("lower case") << "3c5a" << 0x3C5A;
+        QTest::newRow("zero") << "0000" << 0;
+        QTest::newRow("three digits") << "A55" << -1;
+        QTest::newRow("five digits") << "A55A0" << -1;
+        QTest::newRow("sign") << "+A55" << -1;
+        QTest::newRow("prefix") << "0x5A" << -1;
+        QTest::newRow("space") << " A55" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void restartCodes() {
+        QFETCH(QString, text);
+        QFETCH(int, code);
+        const auto parsed = tk86::ParseRestartCode(text.toStdString());
+        QCOMPARE(parsed ? int(*parsed) : -1, code);
+    }
+
     void tenthsIgnoreLocale() {
         const char* old = setlocale(LC_ALL, nullptr);
         const std::string saved = old ? old : "C";

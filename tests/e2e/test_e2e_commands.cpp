@@ -3,6 +3,7 @@
 // written and read back through the buttons, every frame in the monitor.
 #include "app/window/frmMain.h"
 #include "platform/messagebox.h"
+#include "platform/settings.h"
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
 #include "tests/support/controls.h"
@@ -34,7 +35,11 @@ private slots:
         tk86::SetMessageHook(
             [this](const QString& text, tk86::MsgIcon, const QString&) { messages_ << text; });
 
-        QVERIFY2(sim_.Start({"--broken", "3"}), qPrintable(tk86::SimProcess::ProgramPath()));
+        // A module whose firmware restarts on a code of its own, and the setting that matches it.
+        QVERIFY2(sim_.Start({"--broken", "3", "--restart-code", "3C5A"}),
+                 qPrintable(tk86::SimProcess::ProgramPath()));
+        tk86::SaveSetting(tk86::ExecutableBaseName(), QStringLiteral("Config"), QStringLiteral("RestartCode"),
+                          QStringLiteral("3c5a"));
         // The port map is built when the window first lists the ports: the sim's terminal is COM1.
         qputenv("TK86_PORTS", sim_.DevicePath().toLocal8Bit());
         w = std::make_unique<frmMain>();
@@ -146,6 +151,7 @@ private slots:
         const int sent = Sent();
         w->findChild<QPushButton*>("Command38")->click();
         QCOMPARE(Sent(), sent + 1);
+        QVERIFY(w->MonitorText().contains(QStringLiteral("01 06 00 25 3C 5A")));
         QTest::qWait(1000); // whatever the module says before it restarts
 
         Edit("Slaveaddr")->setText("7");

@@ -202,6 +202,17 @@ private slots:
         QCOMPARE(ReadWords(m, Reg::SensorType, 4), (Words{0x00, 0x01, 0x10, 0x11}));
     }
 
+    // A firmware with another restart code restarts on that one only.
+    void ownRestartCode() {
+        ModelStart s = DefaultStart();
+        s.restartCode = 0x3C5A;
+        RegisterModel m(s);
+        QCOMPARE(m.WriteSingle(Reg::Restart, RestartCode), Exception::IllegalValue);
+        QCOMPARE(m.Restarts(), 0);
+        QCOMPARE(m.WriteSingle(Reg::Restart, 0x3C5A), Exception::None);
+        QCOMPARE(m.Restarts(), 1);
+    }
+
     void restartWithoutChangesKeepsLine() {
         ModelStart s = DefaultStart();
         s.address = 9;

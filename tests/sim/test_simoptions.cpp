@@ -79,6 +79,13 @@ private slots:
         QVERIFY(r.options.verbose);
     }
 
+    void restartCode() {
+        QCOMPARE(ParseOptions(Args({})).options.restartCode, tk86::RestartCode);
+        const ParseResult r = ParseOptions(Args({"--restart-code", "3c5a"}));
+        QCOMPARE(r.outcome, ParseResult::Outcome::Run);
+        QCOMPARE(r.options.restartCode, std::uint16_t(0x3C5A));
+    }
+
     void refused_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("mentions");
@@ -98,6 +105,8 @@ private slots:
         QTest::newRow("fault unknown") << QStringList{"--fault", "fire"} << "mute";
         QTest::newRow("link empty") << QStringList{"--link="} << "--link";
         QTest::newRow("verbose value") << QStringList{"--verbose=1"} << "--verbose";
+        QTest::newRow("restart code short") << QStringList{"--restart-code", "A5"} << "--restart-code";
+        QTest::newRow("restart code not hex") << QStringList{"--restart-code=A5XZ"} << "A5XZ";
     }
     void refused() {
         QFETCH(QStringList, args);
