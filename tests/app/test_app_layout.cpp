@@ -1,7 +1,7 @@
 // The main window as built: every control by name, its place, texts, lists, tooltips, fonts and
 // the state it starts in.
-#include "appfixture.h"
 #include "tests/support/controls.h"
+#include "tests/support/windowfixture.h"
 
 #include "app/look/maker.h"
 #include "app/look/titlestyle.h"
@@ -144,12 +144,12 @@ QString ControlText(QWidget* w) {
 class TestAppLayout : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<AppFixture> fx;
+    std::unique_ptr<WindowFixture> fx;
     frmMain* w = nullptr;
 
 private slots:
     void init() {
-        fx = std::make_unique<AppFixture>();
+        fx = std::make_unique<WindowFixture>();
         fx->lib.AddPorts({1, 2});
         w = fx->MakeWindow();
     }

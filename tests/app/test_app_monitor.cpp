@@ -1,6 +1,6 @@
 // The traffic monitor, "CLR", the two "Reset" buttons, the module baud guard and the type boxes.
-#include "appfixture.h"
 #include "tests/support/controls.h"
+#include "tests/support/windowfixture.h"
 
 #include "app/monitor/monitorbox.h"
 
@@ -18,7 +18,7 @@ const QString StartText = QStringLiteral("本软件不支持43000波特率\r\n�
 class TestAppMonitor : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<AppFixture> fx;
+    std::unique_ptr<WindowFixture> fx;
     frmMain* w = nullptr;
 
     tk86::MonitorBox* Monitor() const { return tests::Ctl<tk86::MonitorBox>(w, "txtMonitor"); }
@@ -27,7 +27,7 @@ private:
 
 private slots:
     void init() {
-        fx = std::make_unique<AppFixture>();
+        fx = std::make_unique<WindowFixture>();
         fx->lib.AddPorts({1});
         w = fx->MakeWindow();
     }

@@ -1,6 +1,6 @@
 // The port panel and the window's life: load, open, close, unload and the two saved list positions.
-#include "appfixture.h"
 #include "tests/support/controls.h"
+#include "tests/support/windowfixture.h"
 
 #include "serial/Global.h"
 
@@ -18,14 +18,14 @@ Q_DECLARE_METATYPE(Step)
 class TestAppPanel : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<AppFixture> fx;
+    std::unique_ptr<WindowFixture> fx;
 
 private slots:
     void initTestCase() {
         // The port map is built once per process; these paths become the entries' tooltips.
         qputenv("TK86_PORTS", "/dev/pts/71,/dev/pts/72,,/dev/ttyTK4");
     }
-    void init() { fx = std::make_unique<AppFixture>(); }
+    void init() { fx = std::make_unique<WindowFixture>(); }
     void cleanup() { fx.reset(); }
 
     void portListFromFoundPorts() {
@@ -68,8 +68,8 @@ private slots:
         QCOMPARE(tests::Ctl<QComboBox>(w, "StopBit")->currentText(), QStringLiteral("1"));
         QCOMPARE(tests::Ctl<QComboBox>(w, "Parity")->currentText(), QStringLiteral("None"));
         // Reading wrote nothing.
-        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("<absent>"));
-        QCOMPARE(AppFixture::Setting("Baudrate"), QStringLiteral("<absent>"));
+        QCOMPARE(WindowFixture::Setting("ComPort"), QStringLiteral("<absent>"));
+        QCOMPARE(WindowFixture::Setting("Baudrate"), QStringLiteral("<absent>"));
     }
 
     void panelStates_data() {
@@ -201,8 +201,8 @@ private slots:
         tests::Ctl<QComboBox>(w, "ComboPort")->setCurrentIndex(2);
         tests::Ctl<QComboBox>(w, "Combt")->setCurrentIndex(baudIndex);
         QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
-        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("2"));
-        QCOMPARE(AppFixture::Setting("Baudrate"), QString::number(baudIndex));
+        QCOMPARE(WindowFixture::Setting("ComPort"), QStringLiteral("2"));
+        QCOMPARE(WindowFixture::Setting("Baudrate"), QString::number(baudIndex));
         // The next start (the port working again) selects the port and rate of that attempt.
         fx->lib.Accept(3, tk86::SioOp::Open);
         frmMain* again = fx->Restart();
@@ -258,8 +258,8 @@ private slots:
         QFETCH(int, portIndex);
         QFETCH(int, baudIndex);
         fx->lib.AddPorts({1, 2, 3});
-        AppFixture::Store("ComPort", comPort);
-        AppFixture::Store("Baudrate", baudrate);
+        WindowFixture::Store("ComPort", comPort);
+        WindowFixture::Store("Baudrate", baudrate);
         frmMain* w = fx->MakeWindow();
         QCOMPARE(tests::Ctl<QComboBox>(w, "ComboPort")->currentIndex(), portIndex);
         QCOMPARE(tests::Ctl<QComboBox>(w, "Combt")->currentIndex(), baudIndex);
@@ -267,7 +267,7 @@ private slots:
 
     void storedPortBeyondShorterList() {
         fx->lib.AddPorts({1, 2});
-        AppFixture::Store("ComPort", "2");
+        WindowFixture::Store("ComPort", "2");
         frmMain* w = fx->MakeWindow();
         QCOMPARE(tests::Ctl<QComboBox>(w, "ComboPort")->currentIndex(), -1);
         QCOMPARE(tests::Ctl<QComboBox>(w, "ComboPort")->currentText(), QString());
@@ -275,32 +275,32 @@ private slots:
         fx->lib.ClearLog();
         QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QCOMPARE(fx->lib.Count("sio_open"), 0);
-        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("2"));
+        QCOMPARE(WindowFixture::Setting("ComPort"), QStringLiteral("2"));
         QVERIFY(tests::Ctl<QPushButton>(w, "Command1")->isEnabled());
         tests::Ctl<QComboBox>(w, "ComboPort")->setCurrentIndex(1);
         QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(fx->lib.IsOpen(2));
-        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("1"));
+        QCOMPARE(WindowFixture::Setting("ComPort"), QStringLiteral("1"));
     }
 
     // Without a rate selected the open click does nothing: no open, nothing saved.
     void openWithoutRateDoesNothing() {
         fx->lib.AddPorts({1});
-        AppFixture::Store("Baudrate", "-1");
+        WindowFixture::Store("Baudrate", "-1");
         frmMain* w = fx->MakeWindow();
         QCOMPARE(tests::Ctl<QComboBox>(w, "Combt")->currentIndex(), -1);
         fx->lib.ClearLog();
         QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QCOMPARE(fx->lib.Count("sio_open"), 0);
-        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("<absent>"));
-        QCOMPARE(AppFixture::Setting("Baudrate"), QStringLiteral("-1"));
+        QCOMPARE(WindowFixture::Setting("ComPort"), QStringLiteral("<absent>"));
+        QCOMPARE(WindowFixture::Setting("Baudrate"), QStringLiteral("-1"));
         QVERIFY(tests::Ctl<QPushButton>(w, "Command1")->isEnabled());
         QVERIFY(tests::Ctl<QPushButton>(w, "cmdOpenPort")->isEnabled());
     }
 
     void noPortFound() {
-        AppFixture::Store("ComPort", "5");
-        AppFixture::Store("Baudrate", "4");
+        WindowFixture::Store("ComPort", "5");
+        WindowFixture::Store("Baudrate", "4");
         frmMain* w = fx->MakeWindow();
         QCOMPARE(fx->messages.size(), size_t(1));
         QCOMPARE(fx->messages[0].text, QStringLiteral("未发现串口!"));
@@ -312,13 +312,13 @@ private slots:
         fx->lib.ClearLog();
         QTest::mouseClick(tests::Ctl<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QCOMPARE(fx->lib.Count("sio_open"), 0);
-        QCOMPARE(AppFixture::Setting("ComPort"), QStringLiteral("5"));
-        QCOMPARE(AppFixture::Setting("Baudrate"), QStringLiteral("4"));
+        QCOMPARE(WindowFixture::Setting("ComPort"), QStringLiteral("5"));
+        QCOMPARE(WindowFixture::Setting("Baudrate"), QStringLiteral("4"));
         QVERIFY(tests::Ctl<QPushButton>(w, "Command1")->isEnabled());
     }
 
     void messageComesBeforeTheRateIsRestored() {
-        AppFixture::Store("Baudrate", "3");
+        WindowFixture::Store("Baudrate", "3");
         int rateWhenShown = -2;
         frmMain* w = nullptr;
         fx->onMessage = [&] {

@@ -1,7 +1,7 @@
 // Start-up on virtual time: the splash's countdown, the main window at the 15th tick, the close at
 // the 20th, clicks, activations, the web address label.
-#include "appfixture.h"
 #include "tests/support/controls.h"
+#include "tests/support/windowfixture.h"
 
 #include "app/look/maker.h"
 #include "app/startup/Module1.h"
@@ -49,7 +49,7 @@ const QPoint OnPicture(400, 300);
 class TestAppSplash : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<AppFixture> fx;
+    std::unique_ptr<WindowFixture> fx;
     QPointer<frmSplash> splash;
     QPointer<QWidget> mainWindow;
     int mainWindowsMade = 0;
@@ -75,7 +75,7 @@ private:
 
 private slots:
     void init() {
-        fx = std::make_unique<AppFixture>();
+        fx = std::make_unique<WindowFixture>();
         fx->lib.AddPorts({1});
         mainWindowsMade = 0;
         ticksAtLoad = -1;
@@ -259,7 +259,7 @@ private slots:
         };
         Start();
         fx->clock.Advance(1500);
-        QCOMPARE(fx->messages.size(), size_t(1));
+        QCOMPARE(fx->messages.size(), qsizetype(1));
         QCOMPARE(ticksDuringBox, 15);
         QVERIFY(SplashOpen());
         QVERIFY(splash->Timer1->Enabled());

@@ -10,6 +10,7 @@
 #include "tests/support/controls.h"
 #include "tests/support/fakesio.h"
 #include "tests/support/manualclock.h"
+#include "tests/support/windowfixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -34,14 +35,11 @@ struct Line {
 };
 
 // A window on a fake line under virtual time.
-struct WindowRig {
-    ManualClock clock;
-    FakeSerialLib lib{&clock};
+struct WindowRig : tests::VirtualLine {
     std::unique_ptr<frmMain> window;
     QPointer<cAutoComm> engine;
 
     explicit WindowRig(const QList<int>& ports) {
-        SetClock(&clock);
         for (int p : ports)
             lib.AddPort(p);
         window = std::make_unique<frmMain>(lib);
@@ -49,7 +47,6 @@ struct WindowRig {
     ~WindowRig() {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetClock(nullptr);
     }
     template <class T> T* Find(const char* name) const {
         return window->findChild<T*>(QString::fromLatin1(name));
@@ -94,20 +91,13 @@ Q_DECLARE_METATYPE(QList<Line>)
 
 class TestAutoSearch : public QObject {
     Q_OBJECT
-    QTemporaryDir config_;
-    QStringList messages_;
+    tests::TestSession session_;
 
 private slots:
     // A scan never shows a message box.
     void cleanup() {
-        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('|')));
-        messages_.clear();
-    }
-
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-        SetMessageHook([this](const QString& text, MsgIcon, const QString&) { messages_ << text; });
+        QVERIFY2(session_.messages.isEmpty(), qPrintable(session_.Texts().join('|')));
+        session_.messages.clear();
     }
 
     void clickBlanksAndStarts() {

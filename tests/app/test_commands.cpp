@@ -10,13 +10,12 @@
 #include "tests/support/controls.h"
 #include "tests/support/fakesio.h"
 #include "tests/support/manualclock.h"
+#include "tests/support/windowfixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -39,21 +38,15 @@ QString CrcOf(const QString& request) {
     return Hex({frame.end() - 2, frame.end()});
 }
 
-struct Message {
-    QString text;
-    tk86::MsgIcon icon;
-};
-
 } // namespace
 
 class TestCommands : public QObject {
     Q_OBJECT
 
-    QTemporaryDir config_;
-    std::unique_ptr<tk86::ManualClock> clock_;
-    std::unique_ptr<tk86::FakeSerialLib> lib_;
-    std::unique_ptr<frmMain> w_;
-    QList<Message> messages_;
+    std::unique_ptr<WindowFixture> fx_;
+    tk86::ManualClock* clock_ = nullptr;
+    tk86::FakeSerialLib* lib_ = nullptr;
+    frmMain* w_ = nullptr;
 
     QLineEdit* Edit(const QString& name) { return w_->findChild<QLineEdit*>(name); }
     QComboBox* Box(const QString& name) { return w_->findChild<QComboBox*>(name); }
@@ -62,38 +55,8 @@ class TestCommands : public QObject {
         QVERIFY2(button, qPrintable(name));
         button->click();
     }
-
-    // "Slaveaddr=1;just1=0.5;bt#5": '=' types a text, '#' selects a list position (-1: none).
-    void Set(const QString& controls) {
-        for (const QString& item : controls.split(';', Qt::SkipEmptyParts)) {
-            const qsizetype eq = item.indexOf('=');
-            if (eq >= 0) {
-                Edit(item.left(eq))->setText(item.mid(eq + 1));
-                continue;
-            }
-            const qsizetype hash = item.indexOf('#');
-            Box(item.left(hash))->setCurrentIndex(item.mid(hash + 1).toInt());
-        }
-    }
-
-    // The same notation for what the window shows; a list reads "name#index" (its text after '|'
-    // for the editable type boxes when asked with "name#index|text").
-    QString Show(const QString& controls) {
-        QStringList out;
-        for (const QString& item : controls.split(';', Qt::SkipEmptyParts)) {
-            const qsizetype eq = item.indexOf('=');
-            if (eq >= 0) {
-                out << item.left(eq) + "=" + Edit(item.left(eq))->text();
-                continue;
-            }
-            const QString name = item.left(item.indexOf('#'));
-            QComboBox* box = Box(name);
-            QString shown = name + "#" + QString::number(box->currentIndex());
-            if (item.contains('|')) shown += "|" + box->currentText();
-            out << shown;
-        }
-        return out.join(';');
-    }
+    void Set(const QString& controls) { tests::Set(w_, controls); }
+    QString Show(const QString& controls) { return tests::Show(w_, controls); }
 
     void OpenPort() {
         Box("ComboPort")->setCurrentIndex(0);
@@ -107,32 +70,16 @@ class TestCommands : public QObject {
     int CountInMonitor(const QString& what) const { return Monitor().count(what); }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-    }
-
     void init() {
-        messages_.clear();
-        tk86::SetMessageHook([this](const QString& text, tk86::MsgIcon icon, const QString&) {
-            messages_.append({text, icon});
-        });
-        clock_ = std::make_unique<tk86::ManualClock>();
-        tk86::SetClock(clock_.get());
-        lib_ = std::make_unique<tk86::FakeSerialLib>(clock_.get());
+        fx_ = std::make_unique<WindowFixture>();
+        clock_ = &fx_->clock;
+        lib_ = &fx_->lib;
         lib_->AddPort(Port);
-        w_ = std::make_unique<frmMain>(*lib_);
-        QVERIFY(messages_.isEmpty());
+        w_ = fx_->MakeWindow();
+        QVERIFY(fx_->messages.isEmpty());
     }
 
-    void cleanup() {
-        w_.reset();
-        lib_.reset();
-        tk86::SetClock(nullptr);
-        clock_.reset();
-        tk86::SetMessageHook({});
-    }
+    void cleanup() { fx_.reset(); }
 
     // The frame of each kind of button on the wire, the monitor line made from those bytes, the
     // pending code and what the button blanked.
@@ -194,7 +141,7 @@ private slots:
         QVERIFY2(Monitor().endsWith(QStringLiteral("发送: \r\n") + wire + "\r\n"), qPrintable(Monitor()));
         QCOMPARE(tests::Pending(w_), pending);
         QCOMPARE(Show(after), after);
-        QVERIFY(messages_.isEmpty());
+        QVERIFY(fx_->messages.isEmpty());
     }
 
     // The restart code comes from the settings ("Config"/"RestartCode"); what is not four hex digits
@@ -222,7 +169,7 @@ private slots:
         QFETCH(QString, wire);
         const QString app = tk86::ExecutableBaseName(), section = QStringLiteral("Config");
         if (stored != "<absent>") tk86::SaveSetting(app, section, QStringLiteral("RestartCode"), stored);
-        w_ = std::make_unique<frmMain>(*lib_); // the setting is read at the load
+        w_ = fx_->Restart(); // the setting is read at the load
         tk86::SaveSetting(app, section, QStringLiteral("RestartCode"),
                           QString()); // the next rows start afresh
         OpenPort();
@@ -242,7 +189,7 @@ private slots:
             Click(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
             QVERIFY2(lib_->Writes(Port).size() == before + 1, row.name.data());
         }
-        QVERIFY(messages_.isEmpty());
+        QVERIFY(fx_->messages.isEmpty());
     }
 
     void portClosed() {
@@ -251,9 +198,9 @@ private slots:
         Click("Command12");
         QCOMPARE(Show("CH1=;CH2=;CH3=;CH4="), QString("CH1= ;CH2= ;CH3= ;CH4= "));
         QCOMPARE(tests::Pending(w_), 6);
-        QCOMPARE(messages_.size(), 1);
-        QCOMPARE(messages_[0].text, QStringLiteral("串口未打开!"));
-        QCOMPARE(messages_[0].icon, tk86::MsgIcon::Information);
+        QCOMPARE(fx_->messages.size(), 1);
+        QCOMPARE(fx_->messages[0].text, QStringLiteral("串口未打开!"));
+        QCOMPARE(fx_->messages[0].icon, tk86::MsgIcon::Information);
         QCOMPARE(lib_->Count("sio_write"), 0);
         QCOMPARE(Monitor(), monitor);
     }
@@ -296,13 +243,13 @@ private slots:
         Set(setup);
         const QString monitor = Monitor();
         Click(button);
-        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(fx_->messages.size(), 1);
         if (selection) {
-            QCOMPARE(messages_[0].text, QStringLiteral("请先选择\r\n"));
-            QCOMPARE(messages_[0].icon, tk86::MsgIcon::None);
+            QCOMPARE(fx_->messages[0].text, QStringLiteral("请先选择\r\n"));
+            QCOMPARE(fx_->messages[0].icon, tk86::MsgIcon::None);
         } else {
-            QVERIFY(!messages_[0].text.isEmpty());
-            QCOMPARE(messages_[0].icon, tk86::MsgIcon::Information);
+            QVERIFY(!fx_->messages[0].text.isEmpty());
+            QCOMPARE(fx_->messages[0].icon, tk86::MsgIcon::Information);
         }
         QCOMPARE(tests::Pending(w_), 2);
         QCOMPARE(lib_->Writes(Port).size(), writes);
@@ -317,9 +264,9 @@ private slots:
         lib_->FailWrites(Port);
         const QString monitor = Monitor();
         Click("Command8");
-        QCOMPARE(messages_.size(), 1);
-        QCOMPARE(messages_[0].text, QStringLiteral("发送失败!"));
-        QCOMPARE(messages_[0].icon, tk86::MsgIcon::Information);
+        QCOMPARE(fx_->messages.size(), 1);
+        QCOMPARE(fx_->messages[0].text, QStringLiteral("发送失败!"));
+        QCOMPARE(fx_->messages[0].icon, tk86::MsgIcon::Information);
         QCOMPARE(Monitor(), monitor);
     }
 
@@ -460,7 +407,7 @@ private slots:
         QCOMPARE(Show(after), after);
         QCOMPARE(Monitor().endsWith(QStringLiteral("接收: \r\n") + reply + "\r\n"), logged);
         QCOMPARE(CountInMonitor(QStringLiteral("接收: ")), logged ? 1 : 0);
-        QVERIFY(messages_.isEmpty());
+        QVERIFY(fx_->messages.isEmpty());
     }
 
     // A type the module reported with an unknown code is not written back by "设置所有".
@@ -475,8 +422,8 @@ private slots:
         clock_->Advance(1000);
         lib_->ClearWritten(Port);
         Click("Command25");
-        QCOMPARE(messages_.size(), 1);
-        QCOMPARE(messages_[0].text, QStringLiteral("请先选择\r\n"));
+        QCOMPARE(fx_->messages.size(), 1);
+        QCOMPARE(fx_->messages[0].text, QStringLiteral("请先选择\r\n"));
         QVERIFY(lib_->Writes(Port).empty());
     }
 

@@ -4,10 +4,10 @@
 // every box shown is one of the tool's messages, and no port is left open when the window is gone.
 //
 // TK86_EXERCISE_SEED replays a run (the seed is printed); TK86_EXERCISE_STEPS changes its length.
-#include "appfixture.h"
 #include "codec/crc16.h"
 #include "platform/timer.h"
 #include "tests/support/controls.h"
+#include "tests/support/windowfixture.h"
 #include "tests/testenv.h"
 
 #include <QLineEdit>
@@ -43,7 +43,7 @@ private slots:
     // Found by the exerciser: the window closed while a reply was awaited, and the reply timer then ran
     // into the released serial port object.
     void closeWhileReplyAwaited() {
-        AppFixture fx;
+        WindowFixture fx;
         fx.lib.AddPort(1);
         frmMain* w = fx.MakeWindow();
         w->findChild<QComboBox*>("ComboPort")->setCurrentIndex(0);
@@ -67,7 +67,7 @@ private slots:
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
 
-        AppFixture fx;
+        WindowFixture fx;
         fx.lib.AddPorts({1, 2, 3});
         // A module on port 2 that answers most requests, sometimes badly, sometimes in pieces.
         auto responder = [&](const tk86::ByteArray& req, int) -> std::optional<tk86::FakeSerialLib::Reply> {
@@ -155,7 +155,7 @@ private slots:
                 ++closes;
                 ++windows;
             }
-            for (const ShownMessage& m : fx.messages)
+            for (const tests::ShownMessage& m : fx.messages)
                 QVERIFY2(KnownMessages.contains(m.text), qPrintable(m.text));
             fx.messages.clear();
         }

@@ -1,9 +1,10 @@
 // Input the user types, and settings edited by hand: every typed field either gives the request the
 // value stands for or is refused with a message and nothing on the wire; any stored "ComPort" and
 // "Baudrate" text starts the window normally.
-#include "appfixture.h"
 #include "codec/hexframe.h"
+#include "platform/settings.h"
 #include "tests/support/controls.h"
+#include "tests/support/windowfixture.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -92,7 +93,7 @@ tk86::ByteArray Frame(const QString& text) {
 class TestRefusedInput : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AppFixture> fx_;
+    std::unique_ptr<WindowFixture> fx_;
     frmMain* w_ = nullptr;
 
     QLineEdit* Edit(const char* name) { return w_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
@@ -100,7 +101,7 @@ class TestRefusedInput : public QObject {
 
 private slots:
     void init() {
-        fx_ = std::make_unique<AppFixture>();
+        fx_ = std::make_unique<WindowFixture>();
         fx_->lib.AddPort(Port);
         w_ = fx_->MakeWindow();
         w_->AllowMonitor = true;
@@ -198,7 +199,7 @@ private slots:
         QFETCH(QByteArray, baudrate);
         QFETCH(int, portIndex);
         QFETCH(int, baudIndex);
-        AppFixture fx;
+        WindowFixture fx;
         fx.lib.AddPorts({1, 2, 3});
         // The store's file, written as an editor would leave it.
         const QString app = tk86::ExecutableBaseName();
@@ -222,8 +223,8 @@ private slots:
         rates->setCurrentIndex(5);
         w->findChild<QPushButton*>("cmdOpenPort")->click();
         QVERIFY(tests::Find<tk86::cComm>(w, "oComm")->PortOpen() != 0);
-        QCOMPARE(AppFixture::Setting("ComPort"), QString("1"));
-        QCOMPARE(AppFixture::Setting("Baudrate"), QString("5"));
+        QCOMPARE(WindowFixture::Setting("ComPort"), QString("1"));
+        QCOMPARE(WindowFixture::Setting("Baudrate"), QString("5"));
     }
 };
 

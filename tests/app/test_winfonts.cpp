@@ -1,7 +1,7 @@
 // The window face: the program's own texts are drawn from it with the very glyphs of the system's
 // Noto serif face, anything else falls back to that face, and the windows open no system CJK font
 // file at all.
-#include "appfixture.h"
+#include "tests/support/windowfixture.h"
 
 #include "app/look/winfonts.h"
 #include "app/monitor/monitorbox.h"
@@ -85,7 +85,7 @@ private slots:
     // the tests below draw from the system face on purpose.
     void windowsOpenNoFontFile() {
         if (HasSimSun()) QSKIP("SimSun is a file of its own");
-        AppFixture fx;
+        WindowFixture fx;
         fx.lib.AddPorts({1});
         frmMain* main = fx.MakeWindow();
         main->show();
@@ -103,7 +103,7 @@ private slots:
     // A text the window face lacked would come from the 20 MB system face: every character of
     // every text the two windows carry is in it, in the weight it is drawn in.
     void windowsTextsAreInTheFace() {
-        AppFixture fx;
+        WindowFixture fx;
         fx.lib.AddPorts({1});
         frmMain* main = fx.MakeWindow();
         frmSplash splash([] { return nullptr; });

@@ -1,7 +1,8 @@
 #pragma once
-// The window's controls as a test sees them: "Slaveaddr=1;just1=0.5;bt#5" sets the text of Slaveaddr
-// and just1 and selects position 5 of bt. Lists not mentioned have no selection.
+// The window's controls as the request builders see them, in the tests' notation
+// (tests/support/notation.h). Lists not mentioned have no selection.
 #include "device/commands.h"
+#include "tests/support/notation.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,13 +12,11 @@
 class FakeInputs : public tk86::CommandInputs {
 public:
     explicit FakeInputs(const QString& controls) {
-        for (const QString& item : controls.split(';', Qt::SkipEmptyParts)) {
-            const qsizetype eq = item.indexOf('=');
-            const qsizetype hash = item.indexOf('#');
-            if (eq >= 0 && (hash < 0 || eq < hash))
-                texts_[item.left(eq).toStdString()] = item.mid(eq + 1).toStdString();
-            else if (hash >= 0)
-                selections_[item.left(hash).toStdString()] = item.mid(hash + 1).toInt();
+        for (const tests::ControlValue& v : tests::ParseControls(controls)) {
+            if (v.isText)
+                texts_[v.name.toStdString()] = v.text.toStdString();
+            else
+                selections_[v.name.toStdString()] = v.index;
         }
     }
     std::string Text(std::string_view control) const override {

@@ -7,6 +7,7 @@
 #include "platform/messagebox.h"
 #include "sim/simfixture.h"
 #include "tests/support/controls.h"
+#include "tests/support/session.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -50,6 +51,7 @@ QStringList ExpectedLines(int foundRate, QString received) {
 
 class TestE2eAutoSearch : public QObject {
     Q_OBJECT
+    tests::TestSession session_;
     QTemporaryDir dir_;
     int silentMaster_ = -1;
     QString simLink_;
@@ -57,8 +59,6 @@ class TestE2eAutoSearch : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        tk86::SetMessageHook([](const QString&, tk86::MsgIcon, const QString&) {});
         // A pseudo-terminal that never answers; raw, so that nothing written comes back as an echo.
         silentMaster_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         QVERIFY(silentMaster_ >= 0);

@@ -7,6 +7,7 @@
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
 #include "tests/support/controls.h"
+#include "tests/support/session.h"
 #include "tests/windowdriver.h"
 
 #include <QComboBox>
@@ -22,18 +23,11 @@ namespace {} // namespace
 
 class TestE2ECommands : public QObject, tests::WindowDriver {
     Q_OBJECT
-
-    QTemporaryDir config_;
     tk86::SimProcess sim_;
-    QStringList messages_;
+    tests::TestSession session_;
 
 private slots:
     void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        tk86::SetMessageHook(
-            [this](const QString& text, tk86::MsgIcon, const QString&) { messages_ << text; });
 
         // A module whose firmware restarts on a code of its own, and the setting that matches it.
         QVERIFY2(sim_.Start({"--broken", "3", "--restart-code", "3C5A"}),
@@ -54,10 +48,9 @@ private slots:
     void cleanupTestCase() {
         w.reset();
         sim_.Stop();
-        tk86::SetMessageHook({});
     }
 
-    void cleanup() { QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('|'))); }
+    void cleanup() { QVERIFY2(session_.Texts().isEmpty(), qPrintable(session_.Texts().join('|'))); }
 
     void readTemperatures() {
         QVERIFY(PressAndWait("Command12"));

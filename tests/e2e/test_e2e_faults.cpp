@@ -10,6 +10,7 @@
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
 #include "tests/support/controls.h"
+#include "tests/support/session.h"
 
 #include "tests/procstats.h"
 #include "tests/windowdriver.h"
@@ -40,7 +41,7 @@ class TestE2EFaults : public QObject, tests::WindowDriver {
 
     QTemporaryDir dir_;
     tk86::SimProcess good_, faulty_;
-    QStringList messages_;
+    tests::TestSession session_;
 
     QString Link(int n) const { return dir_.filePath(QStringLiteral("COM%1").arg(n)); }
     // The faulty module on COM2, with these faults (none for a good one).
@@ -80,10 +81,6 @@ class TestE2EFaults : public QObject, tests::WindowDriver {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        tk86::SetMessageHook(
-            [this](const QString& text, tk86::MsgIcon, const QString&) { messages_ << text; });
         QVERIFY2(good_.Start({"--link", Link(1)}), qPrintable(tk86::SimProcess::ProgramPath()));
         QVERIFY(StartFaulty({}));
         // Both links exist when the window lists its ports.
@@ -101,10 +98,9 @@ private slots:
         }
         faulty_.Stop();
         good_.Stop();
-        tk86::SetMessageHook({});
     }
 
-    void init() { messages_.clear(); }
+    void init() { session_.messages.clear(); }
 
     // No reply that can be shown: every field the read blanked stays blank; an exception reply is
     // still logged as received. Then the good module's next reply decodes.
@@ -140,7 +136,7 @@ private slots:
         QCOMPARE(WaitReceived(received, logged ? ReplyTimeoutMs : NoReplyWaitMs), logged);
         QCOMPARE(Box("bt")->currentText(), QString("2400"));
         VerifyLoggedRepliesAreFrames();
-        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('|')));
+        QVERIFY2(session_.Texts().isEmpty(), qPrintable(session_.Texts().join('|')));
         VerifyGoodModuleAnswers();
     }
 
@@ -164,7 +160,7 @@ private slots:
         qInfo("noise: %d of %d reads showed the value", shown, tries);
         QVERIFY2(shown > 0, qPrintable(w->MonitorText().right(600)));
         VerifyLoggedRepliesAreFrames();
-        QVERIFY(messages_.isEmpty());
+        QVERIFY(session_.Texts().isEmpty());
         VerifyGoodModuleAnswers();
     }
 
@@ -185,7 +181,7 @@ private slots:
         for (const char* ch : {"CH1", "CH2", "CH3", "CH4"})
             QVERIFY2(tests::Tenths().match(Edit(ch)->text()).hasMatch(), qPrintable(Edit(ch)->text()));
         VerifyLoggedRepliesAreFrames();
-        QVERIFY(messages_.isEmpty());
+        QVERIFY(session_.Texts().isEmpty());
     }
 
     // A mebibyte of noise instead of the first reply: the window keeps handling events, memory stays
@@ -218,7 +214,7 @@ private slots:
         QVERIFY(PressAndWait("Command20"));
         QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
         VerifyLoggedRepliesAreFrames();
-        QVERIFY(messages_.isEmpty());
+        QVERIFY(session_.Texts().isEmpty());
     }
 
     // The device end closes after the first reply: the tool idles, a send says it failed, and the port
@@ -226,7 +222,7 @@ private slots:
     void vanish() {
         QVERIFY(StartFaulty({"vanish"}));
         QVERIFY(Open(2));
-        QVERIFY2(PressAndWait("Command20"), qPrintable(messages_.join('|') + w->MonitorText()));
+        QVERIFY2(PressAndWait("Command20"), qPrintable(session_.Texts().join('|') + w->MonitorText()));
         QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
         QTest::qWait(800); // the device end goes
 
@@ -240,9 +236,9 @@ private slots:
 
         const int sent = Sent();
         Button("Command20")->click();
-        QCOMPARE(messages_, QStringList{QStringLiteral("发送失败!")});
+        QCOMPARE(session_.Texts(), QStringList{QStringLiteral("发送失败!")});
         QCOMPARE(Sent(), sent);
-        messages_.clear();
+        session_.messages.clear();
 
         // The device comes back at the same path.
         QVERIFY(StartFaulty({}));
@@ -253,7 +249,7 @@ private slots:
         Edit("fhGPRSaddr")->setText("9");
         QVERIFY(PressAndWait("Command20"));
         QCOMPARE(Edit("fhGPRSaddr")->text(), QString("1"));
-        QVERIFY(messages_.isEmpty());
+        QVERIFY(session_.Texts().isEmpty());
     }
 };
 

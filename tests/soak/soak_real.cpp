@@ -8,6 +8,7 @@
 #include "serial/cComm.h"
 #include "sim/simfixture.h"
 #include "tests/support/controls.h"
+#include "tests/support/session.h"
 
 #include "tests/procstats.h"
 #include "tests/testenv.h"
@@ -70,7 +71,7 @@ class SoakReal : public QObject {
     QTemporaryDir dir_;
     tk86::SimProcess good_, faulty_;
     Lane a_, b_;
-    QStringList messages_;
+    tests::TestSession session_;
 
     QString Link(int n) const { return dir_.filePath(QStringLiteral("COM%1").arg(n)); }
 
@@ -133,10 +134,6 @@ class SoakReal : public QObject {
 private slots:
     void soak() {
         QVERIFY(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        tk86::SetMessageHook(
-            [this](const QString& text, tk86::MsgIcon, const QString&) { messages_ << text; });
         const quint32 seed = tests::SeedFrom("TK86_SOAK_SEED", 20261231u);
         const int target = tests::CountFrom("TK86_SOAK_TRIPS", 320);
         qInfo("real soak: seed %u, at least %d round trips", seed, target);
@@ -199,7 +196,7 @@ private slots:
             a_.roundTrips + b_.roundTrips, clock.elapsed(), a_.shown, a_.blank, b_.shown, b_.blank,
             a_.falseValues + b_.falseValues, fds, fdsEnd, rss, rssEnd);
         QCOMPARE(a_.falseValues + b_.falseValues, 0);
-        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('|')));
+        QVERIFY2(session_.Texts().isEmpty(), qPrintable(session_.Texts().join('|')));
         QVERIFY(good_.Running());
         QCOMPARE(fdsEnd, fds);
         QVERIFY2(rssEnd - rss < 8 * 1024, "memory grows with the round trips");

@@ -5,9 +5,9 @@
 // a clean reply must show its value.
 //
 // TK86_SOAK_SEED replays a run (the seed is printed); TK86_SOAK_CYCLES changes its length.
-#include "appfixture.h"
 #include "codec/crc16.h"
 #include "tests/support/controls.h"
+#include "tests/support/windowfixture.h"
 
 #include "tests/procstats.h"
 #include "tests/testenv.h"
@@ -91,7 +91,7 @@ private slots:
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
 
-        AppFixture fx;
+        WindowFixture fx;
         fx.lib.AddPort(Port);
         frmMain* w = fx.MakeWindow();
         w->AllowMonitor = true;
