@@ -1,5 +1,6 @@
 // The main window as built: every control by name, its place, texts, lists, tooltips, fonts and
 // the state it starts in.
+#include "device/commands.h"
 #include "tests/support/controls.h"
 #include "tests/support/windowfixture.h"
 
@@ -372,12 +373,21 @@ private slots:
         QCOMPARE(tests::Pending(w), 0);
     }
 
-    // TK86_SCREENSHOT=/path.png saves the window as the offscreen platform draws it.
-    void screenshot() {
-        const QString path = qEnvironmentVariable("TK86_SCREENSHOT");
-        if (path.isEmpty()) QSKIP("set TK86_SCREENSHOT to a PNG path to save the window");
-        w->show();
-        QVERIFY(w->grab().save(path));
+    // The command table names only controls of the form: its buttons, what they blank and need, the
+    // values they carry and the fields their replies fill.
+    void commandRowsNameFormControls() {
+        auto exists = [this](std::string_view name) {
+            return w->findChild<QWidget*>(QString::fromUtf8(name.data(), qsizetype(name.size()))) != nullptr;
+        };
+        QVERIFY(exists(tk86::StationControl));
+        for (const tk86::CommandRow& row : tk86::CommandTable()) {
+            QVERIFY2(
+                w->findChild<QPushButton*>(QString::fromUtf8(row.name.data(), qsizetype(row.name.size()))),
+                row.name.data());
+            for (const tk86::ControlList* list : {&row.blanks, &row.needsSelection, &row.inputs, &row.fills})
+                for (std::string_view name : *list)
+                    QVERIFY2(exists(name), (std::string(row.name) + ": " + std::string(name)).c_str());
+        }
     }
 };
 

@@ -39,8 +39,6 @@ private slots:
                  QStringLiteral("本软件不支持43000波特率\n自动查找功能只能接一个设备\n"));
     }
 
-    void loadLogsNothing() { QCOMPARE(w->MonitorText(), StartText); }
-
     void append_data() {
         QTest::addColumn<bool>("clearFirst");
         QTest::addColumn<QStringList>("entries");

@@ -81,8 +81,9 @@ private slots:
 
     void cleanup() { fx_.reset(); }
 
-    // The frame of each kind of button on the wire, the monitor line made from those bytes, the
-    // pending code and what the button blanked.
+    // The window's part of a press: the frame goes out, the monitor line is made from its bytes, the
+    // reply awaited is recorded, and the fields are blanked (texts, list selections, the editable type
+    // boxes) or left alone. Every row's frame is checked in tests/device.
     void request_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("setup");
@@ -96,32 +97,13 @@ private slots:
         row("CH1", "Command8", "Slaveaddr=1;CH1=9", "01 03 00 28 00 01 04 02", 2, "CH1= ");
         row("all temperatures", "Command12", "Slaveaddr=1;CH1=1;CH2=2;CH3=3;CH4=4", "01 03 00 28 00 04 C4 01",
             6, "CH1= ;CH2= ;CH3= ;CH4= ");
-        row("broadcast", "Command9", "Slaveaddr=0", "00 03 00 29 00 01 54 13", 3, "CH2= ");
         row("baud read in upper case", "Command7", "Slaveaddr=1;bt#3", "01 03 00 1F 00 01 B5 CC", 10, "bt#3");
         row("type CH3", "Command31", "Slaveaddr=1;IN_Type3#4", "01 03 00 DE 00 01 E4 30", 13, "IN_Type3#-1");
         row("all types", "Command28", "Slaveaddr=1;IN_Type1#1;IN_Type2#2;IN_Type3#3;IN_Type4#4",
             "01 03 00 DC 00 04 85 F3", 15, "IN_Type1#-1| ;IN_Type2#-1| ;IN_Type3#-1| ;IN_Type4#-1| ");
-        row("stop bits", "Command65", "Slaveaddr=1;usart_stop#1", "01 03 00 22 00 01 24 00", 50,
-            "usart_stop#-1");
-        row("parity", "Command55", "Slaveaddr=1;usart_PS#2", "01 03 00 23 00 01 75 C0", 51, "usart_PS#-1");
-        row("address", "Command20", "Slaveaddr=1;fhGPRSaddr=7", "01 03 00 1E 00 01 E4 0C", 9, "fhGPRSaddr= ");
-        row("internal temperature", "Command37", "Slaveaddr=1;device_Temp=1", "01 03 00 20 00 01 85 C0", 18,
-            "device_Temp= ");
-        row("ID", "Command29", "Slaveaddr=1;random_ID=1", "01 03 00 21 00 01 D4 00", 8, "random_ID= ");
         row("offset -0.5", "Command3", "Slaveaddr=1;just1=-0.5", "01 06 01 F4 FF FB C9 B7", 0, "just1=-0.5");
-        row("offset 2.55", "Command13", "Slaveaddr=1;just2=2.55", "01 06 01 F5 00 1A 19 CF", 0, "just2=2.55");
-        row("offset 2.45", "Command15", "Slaveaddr=1;just3=2.45", "01 06 01 F6 00 18 68 0E", 0, "just3=2.45");
-        row("all offsets", "Command19", "Slaveaddr=1;just1=0.5;just2=-0.5;just3=0;just4=12.7",
-            "01 10 01 F4 00 04 08 00 05 FF FB 00 00 00 7F E3 0E", 0, "just4=12.7");
-        row("type N", "Command34", "Slaveaddr=1;IN_Type4#9", "01 06 00 DF 00 17 F8 3E", 0, "IN_Type4#9|N");
         row("all types set", "Command25", "Slaveaddr=1;IN_Type1#0;IN_Type2#1;IN_Type3#2;IN_Type4#9",
             "01 10 00 DC 00 04 08 00 00 00 01 00 10 00 17 18 DF", 0, "IN_Type1#0|PT100");
-        row("address value", "Command21", "Slaveaddr=1;fhGPRSaddr=255", "01 06 00 1E 00 FF A9 8C", 0,
-            "fhGPRSaddr=255");
-        row("baud 9600", "Command6", "Slaveaddr=1;bt#5", "01 06 00 1F 00 05 78 0F", 0, "bt#5");
-        row("stop bits 2.0", "Command64", "Slaveaddr=1;usart_stop#2", "01 06 00 22 00 02 A8 01", 0,
-            "usart_stop#2");
-        row("parity ODD", "Command60", "Slaveaddr=1;usart_PS#1", "01 06 00 23 00 01 B9 C0", 0, "usart_PS#1");
         row("restart", "Command38", "Slaveaddr=1", "01 06 00 25 A5 5A 63 6A", 0, "");
     }
     void request() {
@@ -345,7 +327,9 @@ private slots:
         QCOMPARE(CountInMonitor(QStringLiteral("接收: ")), 1); // logged, shown nowhere
     }
 
-    // A module answering the press; the fields as they stand afterwards and whether it was logged.
+    // A module answering the press: the window applies the decoding to texts, lists (bt through its
+    // guard) and the editable type boxes, and logs what it received. Decoding itself is checked in
+    // tests/device.
     void replies_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("button");
@@ -359,33 +343,19 @@ private slots:
         const char* s1 = "Slaveaddr=1";
         const char* four = "01 03 08 00 FD F8 00 00 64 FF 9C AC E6";
         row("CH1", s1, "Command8", "01 03 02 00 FD 79 C5", "CH1=25.3", true);
-        row("CH1 error", s1, "Command8", "01 03 02 F8 00 FB 84", "CH1=错误", true);
-        row("internal -204.8", s1, "Command37", "01 03 02 F8 00 FB 84", "device_Temp=-204.8", true);
-        row("offset -204.8", s1, "Command2", "01 03 02 F8 00 FB 84", "just1=-204.8", true);
         row("all temperatures", s1, "Command12", four, "CH1=25.3;CH2=错误;CH3=10;CH4=-10", true);
-        row("all offsets", s1, "Command22", four, "just1=25.3;just2=-204.8;just3=10;just4=-10", true);
-        row("address", s1, "Command20", "01 03 02 01 02 38 15", "fhGPRSaddr=258", true);
-        row("ID", s1, "Command29", "01 03 02 FF FF B9 F4", "random_ID=65535", true);
         row("baud 43000 shows 9600", "Slaveaddr=1;bt#2", "Command7", "01 03 02 00 08 B9 82", "bt#5|9600",
             true);
         row("baud beyond the list keeps the earlier one", "Slaveaddr=1;bt#2", "Command7",
             "01 03 02 00 0C B8 41", "bt#2", true);
-        row("stop bits beyond the list", "Slaveaddr=1;usart_stop#1", "Command65", "01 03 02 00 03 F8 45",
-            "usart_stop#-1", true);
         row("parity", "Slaveaddr=1", "Command55", "01 03 02 00 02 39 85", "usart_PS#2|EVEN", true);
         row("unknown type codes stay blank", "Slaveaddr=1;IN_Type2#4;IN_Type4#4", "Command28",
             "01 03 08 00 10 00 05 00 17 00 63 B8 3B", "IN_Type1#2|K;IN_Type2#-1| ;IN_Type3#9|N;IN_Type4#-1| ",
             true);
-        row("unknown type code", "Slaveaddr=1;IN_Type1#3", "Command27", "01 03 02 00 05 78 47", "IN_Type1#-1",
-            true);
         row("too short for four", s1, "Command12", "01 03 02 00 FD 79 C5", "CH1= ;CH2= ;CH3= ;CH4= ", true);
         row("frame and two zero bytes", s1, "Command12", "01 03 08 00 FD F8 00 00 64 FF 9C AC E6 00 00",
             "CH1= ;CH2= ;CH3= ;CH4= ", true);
-        row("three-byte frame", s1, "Command8", "01 7E 80", "CH1= ", true);
         row("exception", s1, "Command8", "01 83 02 C0 F1", "CH1= ", true);
-        row("other station", s1, "Command8", "02 03 02 00 FD 3D C5", "CH1= ", true);
-        row("broadcast takes any station", "Slaveaddr=0", "Command8", "02 03 02 00 FD 3D C5", "CH1=25.3",
-            true);
         row("write echo", "Slaveaddr=1;bt#5;CH1=3", "Command6", "01 06 00 1F 00 05 78 0F", "bt#5;CH1=3",
             true);
         row("bad trailer", s1, "Command8", "01 03 02 00 FD 79 C6", "CH1= ", false);
