@@ -11,7 +11,8 @@ inline constexpr char Splash[] = ":/tk86/splash.png";
 inline constexpr char SongRegular[] = ":/tk86/fonts/song-regular.otf";
 inline constexpr char SongBold[] = ":/tk86/fonts/song-bold.otf";
 
-// Registers the pictures with the resource system; call before the first use. Safe to repeat.
+// Registers the pictures and fonts with the resource system: once, at the program's set-up
+// (SetUpApplication), before any window is made. Safe to repeat.
 void Load();
 
 } // namespace tk86::Assets

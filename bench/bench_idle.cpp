@@ -1,6 +1,7 @@
 // What the window costs while it waits: CPU over a stretch of idle time with a port open and
 // nothing arriving, and with the port closed again (its polling goes on, reading nothing).
 #include "app/window/frmMain.h"
+#include "assets/assets.h"
 #include "bench/benchutil.h"
 #include "platform/messagebox.h"
 #include "serial/cComm.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     bench::SilentPty line;
     qputenv("TK86_PORTS", line.path.toUtf8());
     QApplication app(argc, argv);
+    tk86::Assets::Load();
     tk86::SetMessageHook([](const QString& text, tk86::MsgIcon, const QString&) {
         bench::Broken(QStringLiteral("message box: ") + text);
     });

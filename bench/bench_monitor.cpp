@@ -1,6 +1,7 @@
 // The traffic monitor: the cost of one AddMonitorLine early in the log against the same entry once
 // the log holds 100 000 of them, and the resident memory those entries take.
 #include "app/window/frmMain.h"
+#include "assets/assets.h"
 #include "bench/benchutil.h"
 #include "codec/hexframe.h"
 #include "platform/messagebox.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     const Sizes n = quick ? Sizes{100, 10000} : Sizes{1000, 100000};
     if (argc > 1 && std::string(argv[1]) == "--child") {
         QApplication app(argc, argv);
+        tk86::Assets::Load();
         tk86::SetMessageHook([](const QString&, tk86::MsgIcon, const QString&) {});
         return Child(n);
     }

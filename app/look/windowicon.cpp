@@ -32,7 +32,6 @@ public:
                 pick = &file;
                 break;
             }
-        Assets::Load();
         const QPixmap picture(QString::fromLatin1(pick->path));
         if (picture.isNull() || picture.size() == size) return picture;
         return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -17,15 +17,15 @@ const QString& SongTi() {
     return name;
 }
 
-// The program's window faces, used in place from its resources.
-bool AddWindowFaces() {
-    Assets::Load();
+// The program's window fonts, used in place from its resources (none in a build without them).
+bool AddWindowFonts() {
+    if (!HasWindowFont()) return false;
     for (const char* path : {Assets::SongRegular, Assets::SongBold}) {
         const QResource face(QString::fromLatin1(path));
         // Stored uncompressed: the data is used where it lies in the program, never copied.
         const QByteArray data = face.uncompressedData();
         if (QFontDatabase::addApplicationFontFromData(data) < 0)
-            qWarning("tk86: the window face %s could not be loaded", path);
+            qWarning("tk86: the window font %s could not be loaded", path);
     }
     return true;
 }
@@ -33,15 +33,21 @@ bool AddWindowFaces() {
 } // namespace
 
 void InstallFontSubstitutes() {
-    static const bool added = AddWindowFaces();
-    (void)added;
-    // The window face covers the program's own texts; anything else a user types or a module
-    // sends comes from the full system face after it.
-    static const QStringList faces = {QStringLiteral("SimSun"), WindowFace(),
-                                      QStringLiteral("Noto Serif CJK SC"),
-                                      QStringLiteral("Noto Sans CJK SC")};
+    static const bool added = AddWindowFonts();
+    // The window font covers the program's own texts; anything else a user types or a module
+    // sends comes from the full system font after it.
+    static const QStringList families = [] {
+        QStringList list = {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                            QStringLiteral("Noto Sans CJK SC")};
+        if (added) list.insert(1, WindowFace());
+        return list;
+    }();
     QFont::removeSubstitutions(SongTi());
-    QFont::insertSubstitutions(SongTi(), faces);
+    QFont::insertSubstitutions(SongTi(), families);
+}
+
+bool HasWindowFont() {
+    return TK86_WINDOW_FACE != 0;
 }
 
 QString WindowFace() {

@@ -7,15 +7,17 @@ class QWidget;
 
 namespace tk86 {
 
-// 宋体 maps to SimSun where it exists and elsewhere to the program's window face (the Noto serif
-// glyphs of its own texts) and then the Noto CJK faces, so every text is drawn in one matching
-// face. Safe to call more than once.
+// 宋体 maps to SimSun where it exists and elsewhere to the program's window font (the Noto serif
+// glyphs of its own texts, when the build has it) and then the Noto CJK fonts, so every text is
+// drawn in one matching family. Safe to call more than once.
 void InstallFontSubstitutes();
 
-// The family name of the window face.
+// The family name of the window font.
 QString WindowFace();
+// False in a build without the window font (TK86_WINDOW_FACE off, or its inputs missing).
+bool HasWindowFont();
 
-// 宋体, at the size the platform gives, is also the face of whatever names no font of its own
+// 宋体, at the size the platform gives, is also the font of whatever names no font of its own
 // (the splash's band, message boxes, tooltips, menus), as on the Chinese systems the tool comes
 // from. Call once the application object exists.
 void UseSongAsDefaultFont();

@@ -2,6 +2,7 @@
 
 #include "app/look/windowicon.h"
 #include "app/look/winfonts.h"
+#include "assets/assets.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -9,6 +10,7 @@
 namespace tk86 {
 
 void SetUpApplication() {
+    Assets::Load();
     UseSongAsDefaultFont();
     QApplication::setWindowIcon(WindowIcon());
     // Qt's raster painter hands large fills to the global thread pool, one thread per core, and

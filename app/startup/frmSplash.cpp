@@ -33,7 +33,6 @@ QWidget* MakeMainWindow() {
 
 frmSplash::frmSplash(MainWindowFactory makeMain, QWidget* parent)
     : QWidget(parent), ui(new Ui::frmSplash), makeMain_(makeMain ? std::move(makeMain) : MakeMainWindow) {
-    tk86::Assets::Load();
     tk86::InstallFontSubstitutes();
     ui->setupUi(this);
     picture_.load(QString::fromLatin1(tk86::Assets::Splash));

@@ -6,7 +6,6 @@
 #include "app/look/windowicon.h"
 #include "app/look/winfonts.h"
 #include "app/window/typebox.h"
-#include "assets/assets.h"
 #include "device/requests.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
@@ -43,7 +42,6 @@ constexpr int ReplyInterval = 300;
 } // namespace
 
 frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent) : QWidget(parent), ui(new Ui::frmMain), lib_(lib) {
-    tk86::Assets::Load();
     tk86::InstallFontSubstitutes();
     // The window's face from the start: the text the form carries (the monitor's first lines) is laid
     // out in 宋体 right away, and no other face is opened for it in passing.

@@ -84,6 +84,7 @@ private slots:
     // Both windows drawn, and a message box's face resolved: no font file is opened. First, before
     // the tests below draw from the system face on purpose.
     void windowsOpenNoFontFile() {
+        if (!tk86::HasWindowFont()) QSKIP("this build draws from the system's fonts");
         if (HasSimSun()) QSKIP("SimSun is a file of its own");
         WindowFixture fx;
         fx.lib.AddPorts({1});
@@ -103,6 +104,7 @@ private slots:
     // A text the window face lacked would come from the 20 MB system face: every character of
     // every text the two windows carry is in it, in the weight it is drawn in.
     void windowsTextsAreInTheFace() {
+        if (!tk86::HasWindowFont()) QSKIP("this build has no window font");
         WindowFixture fx;
         fx.lib.AddPorts({1});
         frmMain* main = fx.MakeWindow();
@@ -147,6 +149,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, pointSize);
         QFETCH(bool, bold);
+        if (!tk86::HasWindowFont()) QSKIP("this build has no window font");
         if (!QFontDatabase::hasFamily(QStringLiteral("Noto Serif CJK SC")))
             QSKIP("Noto Serif CJK SC is not installed");
         const QImage ours = Drawn(tk86::WindowFace(), text, pointSize, bold);
@@ -164,7 +167,8 @@ private slots:
         layout.endLayout();
         const QList<QGlyphRun> runs = layout.glyphRuns();
         QCOMPARE(runs.size(), 1);
-        QCOMPARE(runs.first().rawFont().familyName(), QStringLiteral("Noto Serif CJK SC"));
+        // Qt may report the substitute family in lower case.
+        QCOMPARE(runs.first().rawFont().familyName().toLower(), QStringLiteral("noto serif cjk sc"));
         QVERIFY(runs.first().glyphIndexes().first() != 0);
     }
 

@@ -1,5 +1,6 @@
 #include "tests/support/session.h"
 
+#include "assets/assets.h"
 #include "platform/settings.h"
 
 #include <QSettings>
@@ -8,6 +9,7 @@
 namespace tests {
 
 TestSession::TestSession() {
+    tk86::Assets::Load(); // as the program's set-up does
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
     QStandardPaths::setTestModeEnabled(true);
