@@ -1,6 +1,6 @@
 #pragma once
 // Frame captions drawn hugging the frame's top edge. The controls of the frames sit close under
-// their captions, as they do with SimSun's short line height; with the taller Noto CJK faces the
+// their captions, as they do with SimSun's short line height; with the taller Noto CJK fonts the
 // platform style would let a control cover the caption's lower part.
 #include <QProxyStyle>
 

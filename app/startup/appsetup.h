@@ -3,7 +3,7 @@
 
 namespace tk86 {
 
-// 宋体 as the default face, the program's icon, and one painting thread.
+// 宋体 as the default font, the program's icon, and one painting thread.
 void SetUpApplication();
 
 } // namespace tk86

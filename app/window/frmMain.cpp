@@ -43,8 +43,8 @@ constexpr int ReplyInterval = 300;
 
 frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent) : QWidget(parent), ui(new Ui::frmMain), lib_(lib) {
     tk86::InstallFontSubstitutes();
-    // The window's face from the start: the text the form carries (the monitor's first lines) is laid
-    // out in 宋体 right away, and no other face is opened for it in passing.
+    // The window's font from the start: the text the form carries (the monitor's first lines) is laid
+    // out in 宋体 right away, and no other font is opened for it in passing.
     setFont(tk86::SongFont(WindowPointSize));
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

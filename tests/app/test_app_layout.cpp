@@ -179,7 +179,7 @@ private slots:
         // Qt keeps substitute names in lower case.
         const QStringList faces = QFont::substitutes(QStringLiteral("宋体"));
         QCOMPARE(faces, (QStringList{"simsun", "tk86 song", "noto serif cjk sc", "noto sans cjk sc"}));
-        // Without SimSun the window's text is drawn in the window face (the Noto serif glyphs of the
+        // Without SimSun the window's text is drawn in the window font (the Noto serif glyphs of the
         // program's texts), not a fallback.
         if (!QFontDatabase::hasFamily(QStringLiteral("SimSun")))
             QCOMPARE(QFontInfo(tests::Ctl<QLabel>(w, "Label5")->font()).family(), tk86::WindowFace());

@@ -1,5 +1,5 @@
-// The window face: the program's own texts are drawn from it with the very glyphs of the system's
-// Noto serif face, anything else falls back to that face, and the windows open no system CJK font
+// The window font: the program's own texts are drawn from it with the very glyphs of the system's
+// Noto serif font, anything else falls back to that font, and the windows open no system CJK font
 // file at all.
 #include "tests/support/windowfixture.h"
 
@@ -81,8 +81,8 @@ class TestWinFonts : public QObject {
 private slots:
     void initTestCase() { tk86::SetUpApplication(); }
 
-    // Both windows drawn, and a message box's face resolved: no font file is opened. First, before
-    // the tests below draw from the system face on purpose.
+    // Both windows drawn, and a message box's font resolved: no font file is opened. First, before
+    // the tests below draw from the system font on purpose.
     void windowsOpenNoFontFile() {
         if (!tk86::HasWindowFont()) QSKIP("this build draws from the system's fonts");
         if (HasSimSun()) QSKIP("SimSun is a file of its own");
@@ -101,7 +101,7 @@ private slots:
         QVERIFY2(files.isEmpty(), qPrintable(files.join(QStringLiteral(", "))));
     }
 
-    // A text the window face lacked would come from the 20 MB system face: every character of
+    // A text the window font lacked would come from the 20 MB system font: every character of
     // every text the two windows carry is in it, in the weight it is drawn in.
     void windowsTextsAreInTheFace() {
         if (!tk86::HasWindowFont()) QSKIP("this build has no window font");
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(checked > 300);
     }
 
-    // The face is cut from Noto Serif CJK SC and draws exactly what it draws.
+    // The font is cut from Noto Serif CJK SC and draws exactly what it draws.
     void sameGlyphsAsTheSystemFace_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("pointSize");
@@ -158,7 +158,7 @@ private slots:
     }
 
     // What a user types or a module sends beyond the program's texts still shows, from the
-    // system face.
+    // system font.
     void otherCharactersFallBack() {
         if (HasSimSun()) QSKIP("SimSun draws everything here");
         QTextLayout layout(QStringLiteral("鑫"), tk86::SongFont(14.25));
