@@ -23,12 +23,6 @@ std::size_t RegistersAsked(const ByteArray& request) {
     return request.size() >= 6 ? static_cast<std::size_t>(request[4] << 8 | request[5]) : 0;
 }
 
-// The length of the reply that answers `request`.
-std::size_t AnswerSize(const ByteArray& request) {
-    if (request[1] == Func::ReadHolding) return ReadReplyHeader + 2 * RegistersAsked(request) + TrailerSize;
-    return WriteEchoSize;
-}
-
 struct Classified {
     ReplyStatus status = ReplyStatus::BadCrc;
     std::uint8_t code = 0;
@@ -89,6 +83,12 @@ std::optional<FieldUpdate> Show(const CommandRow& row, std::string_view control,
 }
 
 } // namespace
+
+std::size_t AnswerSize(const ByteArray& request) {
+    if (request.size() >= 2 && request[1] == Func::ReadHolding)
+        return ReadReplyHeader + 2 * RegistersAsked(request) + TrailerSize;
+    return WriteEchoSize;
+}
 
 ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteArray& reply) {
     ReplyOutcome out;

@@ -32,6 +32,9 @@ enum class ReplyStatus {
     Exception,      // the module refused the request (function | 0x80), with its code
     Unrequested,    // a frame while no request awaits a reply
     Ignored,        // the auto-search drives the port
+    // What the window sets for a request that got no reply at all.
+    NoReply,    // nothing came back in time
+    SendFailed, // the request did not reach the line
 };
 
 struct ReplyOutcome {
@@ -54,6 +57,9 @@ struct ReplyOutcome {
 // value the control cannot take (an unknown sensor code, a list position the list lacks) is skipped
 // and its control stays as it is.
 ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteArray& reply);
+
+// The length of the reply that answers `request` (a read: its registers; a write: the echo).
+std::size_t AnswerSize(const ByteArray& request);
 
 // The standard Modbus exception codes 01 to 0B, named in Chinese; empty for any other code.
 std::string ExceptionName(std::uint8_t code);

@@ -83,19 +83,39 @@ PortMap PortMap::Build(const QString& envPorts, const std::vector<Entry>& system
     return PortMap(std::move(entries));
 }
 
-const PortMap& PortMap::Instance() {
-    static const PortMap map = [] {
-        const QString env =
-            qEnvironmentVariableIsSet("TK86_PORTS") ? qEnvironmentVariable("TK86_PORTS") : QString();
+namespace {
+
+PortMap BuildForThisSystem() {
+    const QString env =
+        qEnvironmentVariableIsSet("TK86_PORTS") ? qEnvironmentVariable("TK86_PORTS") : QString();
 #ifdef Q_OS_WIN
-        const bool windows = true;
+    const bool windows = true;
 #else
-        const bool windows = false;
+    const bool windows = false;
 #endif
-        // The system's list is only needed for descriptions when the paths are given.
-        return Build(env, SystemPorts(), windows);
-    }();
+    // The system's list is only needed for descriptions when the paths are given.
+    return PortMap::Build(env, SystemPorts(), windows);
+}
+
+PortMap& Current() {
+    static PortMap map = BuildForThisSystem();
     return map;
+}
+
+} // namespace
+
+const PortMap& PortMap::Instance() {
+    return Current();
+}
+
+void PortMap::Refresh() {
+    Current() = BuildForThisSystem();
+}
+
+int PortMap::PortOf(const QString& path) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (!path.isEmpty() && entries_[i].path == path) return static_cast<int>(i) + 1;
+    return 0;
 }
 
 QString PortMap::Path(int port) const {

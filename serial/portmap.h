@@ -17,6 +17,8 @@ public:
 
     // The process's map, built on first use.
     static const PortMap& Instance();
+    // Builds the process's map again, for devices plugged in (or TK86_PORTS changed) since.
+    static void Refresh();
 
     explicit PortMap(std::vector<Entry> entries) : entries_(std::move(entries)) {}
     // The map for the given TK86_PORTS value (null: not set) and the devices the system reports.
@@ -26,6 +28,8 @@ public:
     // Empty for a port number the map does not reach (or an empty TK86_PORTS entry).
     QString Path(int port) const;
     QString Description(int port) const;
+    // The port number of a device path, 0 when the map has none.
+    int PortOf(const QString& path) const;
 
 private:
     std::vector<Entry> entries_;

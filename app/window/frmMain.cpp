@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QLayout>
 #include <array>
 #include <cstdio>
 
@@ -41,23 +42,29 @@ constexpr int ReplyInterval = 300;
 
 } // namespace
 
-frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent) : QWidget(parent), ui(new Ui::frmMain), lib_(lib) {
+frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::frmMain), lib_(lib) {
+    setObjectName(QStringLiteral("frmMain"));
     tk86::InstallFontSubstitutes();
+    // The client area is the form as it always was, at its fixed size; the menu bar and the status
+    // bar are added around it.
+    auto* client = new QWidget(this);
     // The window's font from the start: the text the form carries (the monitor's first lines) is laid
     // out in 宋体 right away, and no other font is opened for it in passing.
-    setFont(tk86::SongFont(WindowPointSize));
-    ui->setupUi(this);
+    client->setFont(tk86::SongFont(WindowPointSize));
+    ui->setupUi(client);
+    client->setFixedSize(718, 587);
+    setCentralWidget(client);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("TK86 调试软件 ") + QString::fromLatin1(tk86::MakerUrl).toUpper());
     setWindowIcon(tk86::WindowIcon());
-    setFixedSize(718, 587);
-    tk86::ApplyFonts(this, WindowPointSize, MainFonts);
+    tk86::ApplyFonts(client, WindowPointSize, MainFonts);
     // "CLR" overlaps the monitor's top edge; it stays in front so that its caption is whole.
     ui->Command23->raise();
     auto* titles = new tk86::FrameTitleStyle();
     titles->setParent(this);
-    for (QGroupBox* frame : findChildren<QGroupBox*>())
+    for (QGroupBox* frame : client->findChildren<QGroupBox*>())
         frame->setStyle(titles);
     for (QComboBox* box : {ui->IN_Type1, ui->IN_Type2, ui->IN_Type3, ui->IN_Type4})
         tk86::MakeChooseOnlyBox(box, QStringLiteral("请选择"));
@@ -67,6 +74,12 @@ frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent) : QWidget(parent), ui(ne
     Timer1->SetInterval(ReplyInterval);
     timerPCComm = tk86::CreateTimer(this);
     timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
+
+    BuildMenus();
+    BuildStatusBar();
+    // The window is as large as the client area and the two bars, and stays so.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
 
     ConnectWindowControls();
     ConnectPortPanel();
@@ -114,6 +127,7 @@ void frmMain::Form_Unload() {
     ReleaseAutoSearch();
     // A reply still awaited has no serial port object to come from any more.
     Timer1->SetEnabled(false);
+    replyDeadline->SetEnabled(false);
     delete oComm; // stops its polling timer and closes the port once more
     oComm = nullptr;
 }
@@ -128,4 +142,7 @@ void frmMain::SetButtonState() {
     ui->ComboPort->setEnabled(!open);
     ui->cmdOpenPort->setEnabled(!open);
     ui->cmdClosePort->setEnabled(open);
+    // The port list is rebuilt only while no port is open.
+    actionRefreshPorts->setEnabled(!open);
+    ShowPortStatus();
 }

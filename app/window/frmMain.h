@@ -1,19 +1,22 @@
 #pragma once
 // The working window: every setting of the module in captioned frames, the port panel and the
-// traffic monitor. Its load (in the constructor) creates the serial port object and fills the
-// port panel; closing the window unloads it.
+// traffic monitor, in the fixed client area (the central widget); a menu bar above it and a status
+// bar below it. Its load (in the constructor) creates the serial port object and fills the port
+// panel; closing the window unloads it.
 //
-// Everything else reaches its controls, timers ("Timer1", "timerPCComm"), serial port object
-// ("oComm") and auto-search engine ("oAC") by objectName, and the reply awaited through the
-// property "PendingCmd".
+// Everything else reaches its controls, actions, status parts, timers ("Timer1", "timerPCComm"),
+// serial port object ("oComm") and auto-search engine ("oAC") by objectName, and the reply awaited
+// through the property "PendingCmd".
 #include "codec/bytearray.h"
 #include "device/commands.h"
 #include "serial/siolib.h"
 
-#include <QWidget>
+#include <QMainWindow>
 #include <cstdint>
 #include <optional>
 
+class QAction;
+class QLabel;
 namespace Ui {
 class frmMain;
 }
@@ -25,7 +28,7 @@ class cAutoComm;
 class Timer;
 } // namespace tk86
 
-class frmMain : public QWidget {
+class frmMain : public QMainWindow {
     Q_OBJECT
     Q_PROPERTY(int PendingCmd READ PendingCode)
 public:
@@ -43,6 +46,10 @@ public:
 
     // True: frames sent and received are logged into the monitor.
     bool AllowMonitor = false;
+
+signals:
+    // What a request came to: the decoding of its reply, or NoReply, or SendFailed.
+    void ReplyHandled(tk86::Pending pending, const tk86::ReplyOutcome& outcome);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +81,23 @@ private:
     void ResetSensorTypes(); // Command30, the sensor-type frame's "Reset"
     void GuardDeviceBaud();  // bt never stays on 43000
 
+    // The menu bar (frmMain_menus.cpp).
+    void BuildMenus();
+    void SaveLog();      // actionSaveLog
+    void RefreshPorts(); // actionRefreshPorts
+    void ShowAbout();    // actionAbout
+    void SetTimestamps(bool on);
+    // Command1 and its menu action are enabled together.
+    void SetSearchEnabled(bool enabled);
+
+    // The status bar (frmMain_status.cpp).
+    void BuildStatusBar();
+    void ShowPortStatus();
+    void ShowCounters();
+    void OnRequestSent();
+    void OnReplyDeadline();
+    void ShowOutcome(tk86::Pending pending, const tk86::ReplyOutcome& outcome);
+
     // The command buttons and the replies (frmMain_commands.cpp).
     void ConnectCommands();
     void OnCommandButton(const tk86::CommandRow& row);
@@ -97,6 +121,19 @@ private:
     void ReleaseAutoSearch();
 
     Ui::frmMain* ui = nullptr;
+    QAction* actionAutoSearch = nullptr;
+    QAction* actionRefreshPorts = nullptr;
+    QLabel* statusPort = nullptr;
+    QLabel* statusCounters = nullptr;
+    QLabel* statusOutcome = nullptr;
+    // Stops when the reply is handled; a tick means nothing came back.
+    tk86::Timer* replyDeadline = nullptr;
+    // Frames sent, replies received, replies refused; CLR resets them.
+    int sentCount = 0, receivedCount = 0, errorCount = 0;
+    // The monitor's entries begin with the local time.
+    bool timestamps = false;
+    // The rate the port was opened at, for the reply's line time.
+    int openRate = 0;
     // Held from the load to the unload.
     tk86::cComm* oComm = nullptr;
     // Held only while an auto-search runs.

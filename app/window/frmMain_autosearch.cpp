@@ -47,7 +47,7 @@ void frmMain::StartAutoSearch() {
 
     const tk86::ByteArray probe = tk86::CompleteFrame(tk86::ProbeRequestText).value_or(tk86::ByteArray{});
 
-    ui->Command1->setEnabled(false);
+    SetSearchEnabled(false);
     PendingCmd = tk86::Pending::AutoDetect;
     Request.clear();
 
@@ -83,7 +83,7 @@ void frmMain::OnDetectReply(tk86::ByteArray& outData, bool& isContinue) {
 void frmMain::OnDetectDone() {
     AddMonitorLine(QStringLiteral("检测完成!"));
     ReleaseAutoSearch();
-    ui->Command1->setEnabled(true);
+    SetSearchEnabled(true);
 }
 
 void frmMain::ReleaseAutoSearch() {

@@ -100,10 +100,15 @@ void frmMain::SendCommand(const QString& text) {
     }
     // A frame that did not reach the line (the adapter pulled out) must not be logged as sent.
     if (!oComm->SendData(*frame)) {
+        replyDeadline->SetEnabled(false);
+        tk86::ReplyOutcome failed;
+        failed.status = tk86::ReplyStatus::SendFailed;
+        emit ReplyHandled(PendingCmd, failed);
         tk86::ShowMessage(QStringLiteral("发送失败!"), tk86::MsgIcon::Information, QString(), this);
         return;
     }
     Request = *frame;
+    OnRequestSent();
     if (AllowMonitor) AddMonitorLine(QStringLiteral("发送: ") + CrLf + Hex(*frame));
 }
 
@@ -133,15 +138,18 @@ void frmMain::ProcessReply(bool settling) {
     if (oComm->DataLen() == 0 && settling) return;
     ReplyData = oComm->GetData();
     const tk86::ReplyOutcome outcome = tk86::DecodeReply(PendingCmd, Request, ReplyData);
+    if (outcome.status != tk86::ReplyStatus::Unrequested) replyDeadline->SetEnabled(false);
     if (AllowMonitor && !outcome.stale.empty())
         AddMonitorLine(QStringLiteral("丢弃: ") + CrLf + Hex(outcome.stale));
     for (const tk86::FieldUpdate& update : outcome.updates)
         ApplyUpdate(update);
-    if (!AllowMonitor) return;
-    if (outcome.log)
-        AddMonitorLine(QStringLiteral("接收: ") + CrLf + Hex(outcome.frame));
-    else if (settling)
-        AddMonitorLine(QStringLiteral("丢弃: ") + CrLf + Hex(outcome.frame));
+    if (AllowMonitor) {
+        if (outcome.log)
+            AddMonitorLine(QStringLiteral("接收: ") + CrLf + Hex(outcome.frame));
+        else if (settling)
+            AddMonitorLine(QStringLiteral("丢弃: ") + CrLf + Hex(outcome.frame));
+    }
+    emit ReplyHandled(PendingCmd, outcome);
 }
 void frmMain::ApplyUpdate(const tk86::FieldUpdate& update) {
     const QString name = QString::fromStdString(update.control);

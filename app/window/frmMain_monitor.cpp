@@ -4,11 +4,14 @@
 #include "app/monitor/monitorbox.h"
 #include "ui_frmMain.h"
 
+#include <QTime>
 #include <algorithm>
 
 void frmMain::AddMonitorLine(const QString& text) {
     tk86::MonitorBox* monitor = ui->txtMonitor;
-    monitor->AppendText(text + QStringLiteral("\r\n"));
+    const QString stamp =
+        timestamps ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz ")) : QString();
+    monitor->AppendText(stamp + text + QStringLiteral("\r\n"));
     monitor->SetCaretPosition(monitor->Length()); // also scrolls the last line into view
 }
 
@@ -21,4 +24,6 @@ void frmMain::ClearMonitor() {
     const int caret = monitor->CaretPosition();
     monitor->setPlainText(QStringLiteral(" "));
     monitor->SetCaretPosition(std::min(caret, 1));
+    sentCount = receivedCount = errorCount = 0;
+    ShowCounters();
 }

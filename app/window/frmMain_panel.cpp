@@ -6,6 +6,7 @@
 #include "app/window/settingtext.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
+#include "platform/timer.h"
 #include "serial/cComm.h"
 #include "ui_frmMain.h"
 
@@ -16,6 +17,8 @@ namespace {
 const QString Section = QStringLiteral("Config");
 const QString ComPortKey = QStringLiteral("ComPort");
 const QString BaudrateKey = QStringLiteral("Baudrate");
+const QString StopBitKey = QStringLiteral("StopBit");
+const QString ParityKey = QStringLiteral("Parity");
 
 QString ReadSetting(const QString& key) {
     return tk86::GetSetting(tk86::ExecutableBaseName(), Section, key, QStringLiteral("0"));
@@ -54,6 +57,11 @@ void frmMain::FillPortList() {
 
 void frmMain::RestoreBaudrate() {
     SelectIfListed(ui->Combt, tk86::StoredIndex(ReadSetting(BaudrateKey)));
+    // The line's stop bits and parity too; a stored value the list lacks leaves the default.
+    for (auto [list, key] : {std::pair{ui->StopBit, StopBitKey}, std::pair{ui->Parity, ParityKey}}) {
+        const int index = tk86::StoredIndex(ReadSetting(key));
+        if (index >= 0 && index < list->count()) list->setCurrentIndex(index);
+    }
 }
 
 void frmMain::OpenPort() {
@@ -64,10 +72,13 @@ void frmMain::OpenPort() {
     if (!port) return;
     const int rate = ui->Combt->currentText().toInt();
     oComm->OpenComm(*port, rate, ui->StopBit->currentIndex(), ui->Parity->currentIndex());
+    openRate = rate;
     SetButtonState();
     SaveIndex(ComPortKey, ui->ComboPort->currentIndex());
     SaveIndex(BaudrateKey, ui->Combt->currentIndex());
-    ui->Command1->setEnabled(false);
+    SaveIndex(StopBitKey, ui->StopBit->currentIndex());
+    SaveIndex(ParityKey, ui->Parity->currentIndex());
+    SetSearchEnabled(false);
 }
 
 void frmMain::ClosePort() {
@@ -75,6 +86,7 @@ void frmMain::ClosePort() {
     SettleReply();
     Request.clear();
     oComm->CloseComm();
+    replyDeadline->SetEnabled(false);
     SetButtonState();
-    ui->Command1->setEnabled(true);
+    SetSearchEnabled(true);
 }

@@ -11,8 +11,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -160,9 +162,14 @@ private slots:
         QCOMPARE(w->objectName(), QStringLiteral("frmMain"));
         QCOMPARE(w->windowTitle(), QStringLiteral("TK86 调试软件 HTTP://WWW.EXAMPLE.COM"));
         QCOMPARE(w->windowTitle(), QStringLiteral("TK86 调试软件 ") + QString(tk86::MakerUrl).toUpper());
-        QCOMPARE(w->size(), QSize(718, 587));
-        QCOMPARE(w->minimumSize(), QSize(718, 587));
-        QCOMPARE(w->maximumSize(), QSize(718, 587));
+        // The client area (the form) keeps its size; the window adds a menu bar and a status bar.
+        QWidget* client = w->centralWidget();
+        QCOMPARE(client->size(), QSize(718, 587));
+        QCOMPARE(client->minimumSize(), QSize(718, 587));
+        QCOMPARE(client->maximumSize(), QSize(718, 587));
+        QCOMPARE(client->pos(), QPoint(0, w->menuBar()->height()));
+        QCOMPARE(w->size(), QSize(718, w->menuBar()->height() + 587 + w->statusBar()->height()));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
         const Qt::WindowFlags flags = w->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -171,8 +178,8 @@ private slots:
         QVERIFY(w->windowIcon().availableSizes().contains(QSize(24, 24)));
         for (int side : {16, 24, 32, 48, 256}) // decoded, and scaled where no picture has the size
             QCOMPARE(w->windowIcon().pixmap(QSize(side, side)).size(), QSize(side, side));
-        QCOMPARE(w->font().family(), QStringLiteral("宋体"));
-        QCOMPARE(w->font().pointSizeF(), 14.25);
+        QCOMPARE(client->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(client->font().pointSizeF(), 14.25);
     }
 
     void songTiSubstitutes() {
@@ -228,7 +235,7 @@ private slots:
         QSet<QString> found;
         for (QWidget* child : w->findChildren<QWidget*>()) {
             QWidget* holder = child->parentWidget();
-            if (holder == w || qobject_cast<QGroupBox*>(holder)) {
+            if (holder == w->centralWidget() || qobject_cast<QGroupBox*>(holder)) {
                 QVERIFY2(!found.contains(child->objectName()), qPrintable(child->objectName()));
                 found.insert(child->objectName());
             }

@@ -1,0 +1,80 @@
+// The status bar below the client area: the port and its line, the frame counters, and what the
+// last request came to, in words. It learns the last from the reply decoding alone (ReplyHandled),
+// never from the monitor's text, and it never shows a value that the fields do not.
+#include "app/window/frmMain.h"
+
+#include "app/window/portentry.h"
+#include "app/window/statustext.h"
+#include "device/replies.h"
+#include "platform/clock.h"
+#include "platform/timer.h"
+#include "serial/cComm.h"
+#include "serial/portmap.h"
+#include "ui_frmMain.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+QLabel* AddPart(QStatusBar* bar, const char* name, int stretch) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(QString::fromLatin1(name));
+    bar->addPermanentWidget(label, stretch);
+    return label;
+}
+
+} // namespace
+
+void frmMain::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    statusPort = AddPart(bar, "statusPort", 3);
+    statusCounters = AddPart(bar, "statusCounters", 2);
+    statusOutcome = AddPart(bar, "statusOutcome", 3);
+    replyDeadline = tk86::CreateTimer(this);
+    replyDeadline->setObjectName(QStringLiteral("replyDeadline"));
+    connect(replyDeadline, &tk86::Timer::Tick, this, &frmMain::OnReplyDeadline);
+    connect(this, &frmMain::ReplyHandled, this, &frmMain::ShowOutcome);
+    ShowCounters();
+}
+
+void frmMain::ShowPortStatus() {
+    const bool open = oComm && oComm->PortOpen() != 0;
+    const int port = open ? oComm->Settings().PortNo : 0;
+    statusPort->setText(tk86::PortStatusText(open, port, tk86::PortMap::Instance().Path(port), openRate,
+                                             ui->StopBit->currentIndex(), ui->Parity->currentIndex()));
+}
+
+void frmMain::ShowCounters() {
+    statusCounters->setText(tk86::CountersText(sentCount, receivedCount, errorCount));
+}
+
+// A request went out: it has a second and its line time to be answered.
+void frmMain::OnRequestSent() {
+    ++sentCount;
+    ShowCounters();
+    replyDeadline->SetEnabled(false);
+    replyDeadline->SetInterval(tk86::ReplyDeadlineMs(openRate, Request.size(), tk86::AnswerSize(Request)));
+    replyDeadline->SetEnabled(true);
+}
+
+void frmMain::OnReplyDeadline() {
+    replyDeadline->SetEnabled(false);
+    // Bytes that have come are being handled: the reply was not missed.
+    if (Searching() || Timer1->Enabled() || oComm->DataLen() > 0) return;
+    tk86::ReplyOutcome none;
+    none.status = tk86::ReplyStatus::NoReply;
+    emit ReplyHandled(PendingCmd, none);
+}
+
+void frmMain::ShowOutcome(tk86::Pending, const tk86::ReplyOutcome& outcome) {
+    const QString text = tk86::OutcomeText(outcome);
+    if (text.isEmpty()) return;
+    if (outcome.status != tk86::ReplyStatus::NoReply && outcome.status != tk86::ReplyStatus::SendFailed) {
+        ++receivedCount;
+        if (tk86::IsRefusedReply(outcome.status)) ++errorCount;
+        ShowCounters();
+    }
+    statusOutcome->setText(text);
+}

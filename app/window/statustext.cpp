@@ -1,0 +1,68 @@
+#include "app/window/statustext.h"
+
+#include <array>
+
+namespace tk86 {
+
+QString PortStatusText(bool open, int port, const QString& path, int rate, int stopIndex, int parityIndex) {
+    if (!open) return QStringLiteral("未打开");
+    static constexpr std::array<char, 3> Parity = {'N', 'O', 'E'};
+    const QChar parity =
+        QLatin1Char(parityIndex >= 0 && parityIndex < 3 ? Parity[std::size_t(parityIndex)] : 'N');
+    const int stop = stopIndex == 1 ? 2 : 1;
+    QString text = QStringLiteral("COM%1").arg(port);
+    if (!path.isEmpty()) text += QStringLiteral(" (%1)").arg(path);
+    return text + QStringLiteral(" %1 8-%2-%3 已打开").arg(rate).arg(parity).arg(stop);
+}
+
+QString CountersText(int sent, int received, int errors) {
+    return QStringLiteral("发送 %1  接收 %2  错误 %3").arg(sent).arg(received).arg(errors);
+}
+
+bool IsRefusedReply(ReplyStatus status) {
+    switch (status) {
+    case ReplyStatus::BadCrc:
+    case ReplyStatus::WrongLength:
+    case ReplyStatus::ForeignStation:
+    case ReplyStatus::Exception:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString OutcomeText(const ReplyOutcome& outcome) {
+    switch (outcome.status) {
+    case ReplyStatus::Answered:
+        return QStringLiteral("应答正常");
+    case ReplyStatus::NoReply:
+        return QStringLiteral("无应答");
+    case ReplyStatus::BadCrc:
+        return QStringLiteral("CRC 校验错误");
+    case ReplyStatus::Exception: {
+        const QString code =
+            QStringLiteral("%1").arg(outcome.exceptionCode, 2, 16, QLatin1Char('0')).toUpper();
+        const std::string name = ExceptionName(outcome.exceptionCode);
+        return QStringLiteral("异常应答 ") + code +
+               (name.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(name));
+    }
+    case ReplyStatus::ForeignStation:
+        return QStringLiteral("应答来自站 %1").arg(outcome.station);
+    case ReplyStatus::WrongLength:
+        return QStringLiteral("应答长度不符");
+    case ReplyStatus::SendFailed:
+        return QStringLiteral("发送失败");
+    case ReplyStatus::Unrequested:
+    case ReplyStatus::Ignored:
+        return {};
+    }
+    return {};
+}
+
+int ReplyDeadlineMs(int rate, std::size_t requestBytes, std::size_t replyBytes) {
+    if (rate <= 0) return 1000;
+    const double lineMs = double(requestBytes + replyBytes) * 11.0 * 1000.0 / rate;
+    return 1000 + static_cast<int>(lineMs + 0.999);
+}
+
+} // namespace tk86

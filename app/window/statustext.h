@@ -1,0 +1,29 @@
+#pragma once
+// The status bar's words: the port and its line, the frame counters, and what the last request came
+// to. Pure text, no widgets.
+#include "device/replies.h"
+
+#include <QString>
+#include <cstddef>
+
+namespace tk86 {
+
+// "COM1 (/dev/ttyUSB0) 9600 8-N-1 已打开", or "未打开". stopIndex and parityIndex are the positions
+// in the port panel's lists (1 or 2 stop bits; None, Odd, Even).
+QString PortStatusText(bool open, int port, const QString& path, int rate, int stopIndex, int parityIndex);
+
+// "发送 N  接收 M  错误 K".
+QString CountersText(int sent, int received, int errors);
+
+// What a request came to, in words; empty when the outcome says nothing of the request (a frame no
+// request awaits, the auto-search's traffic).
+QString OutcomeText(const ReplyOutcome& outcome);
+
+// True when the outcome counts as a refused reply in the counters.
+bool IsRefusedReply(ReplyStatus status);
+
+// How long after a send to wait before calling it unanswered: a second, plus the time the request
+// and its reply take on the line at `rate` (11 bits a byte, the most a frame takes).
+int ReplyDeadlineMs(int rate, std::size_t requestBytes, std::size_t replyBytes);
+
+} // namespace tk86

@@ -1,0 +1,26 @@
+#include "platform/filedialog.h"
+
+#include <QFileDialog>
+
+namespace tk86 {
+
+namespace {
+SaveFileHook& Hook() {
+    static SaveFileHook hook;
+    return hook;
+}
+} // namespace
+
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                        const QString& filter) {
+    if (Hook()) return Hook()(title, suggested);
+    // Qt's own dialog, the same on every desktop: the platform's native one may not exist here.
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+void SetSaveFileHook(SaveFileHook hook) {
+    Hook() = std::move(hook);
+}
+
+} // namespace tk86

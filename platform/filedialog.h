@@ -1,0 +1,19 @@
+#pragma once
+// The file dialogs the windows ask with (Qt's own, QFileDialog). Tests install a hook that answers
+// instead of a modal dialog.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace tk86 {
+
+// The path the user chose to save to, or empty when the dialog was cancelled.
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                        const QString& filter);
+
+using SaveFileHook = std::function<QString(const QString& title, const QString& suggested)>;
+// An empty hook goes back to the real dialog.
+void SetSaveFileHook(SaveFileHook hook);
+
+} // namespace tk86
