@@ -336,6 +336,9 @@ private slots:
 
     // A flood costs a small, bounded amount of memory while it lasts and gives it back afterwards.
     void floodMemoryIsBounded() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer keeps freed memory in quarantine: resident figures say nothing here");
+#endif
         QCOMPARE(comm_->OpenComm(1, 115200, 0, 0), 0);
         QTest::qWait(100);
         const long base = procstats::RssKiB();
