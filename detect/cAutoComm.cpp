@@ -181,7 +181,9 @@ void cAutoComm::RunNextStep() {
     }
 
     if (oComm_->PortOpen() == PortIsOpen) {
-        oComm_->GetData(); // whatever is still held belongs to an earlier attempt
+        // Whatever is still held, here or in the port, belongs to an earlier attempt or to no probe
+        // at all: only what arrives after this probe is credited to it.
+        oComm_->DiscardInput();
         oComm_->SendData(request_);
         DoEvents();
         if (Gone(self)) return;
@@ -240,6 +242,8 @@ void cAutoComm::OnCommArrived() {
     state_ = DataArrived;
 }
 
-void cAutoComm::OnSendDone(tk86::ByteArray&) {}
+// A probe that went out needs nothing from the engine: it keeps its own copy of the request, and the
+// owner logs what is sent. The listener is attached with OnComm's all the same, while bound.
+void cAutoComm::OnSendDone(const tk86::ByteArray&) {}
 
 } // namespace tk86

@@ -77,7 +77,7 @@ protected:
 private:
     void OnTimerTick();
     void OnCommArrived();
-    void OnSendDone(tk86::ByteArray& SendBytes);
+    void OnSendDone(const tk86::ByteArray& SendBytes);
 
     void RunNextStep();
     void RunWaitOver();

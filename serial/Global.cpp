@@ -10,11 +10,12 @@ constexpr std::array<const char*, 20> kBaudNames = {
     "50",   "75",   "110",  "134",   "150",   "300",   "600",    "1200",   "1800",   "2400",
     "4800", "7200", "9600", "19200", "38400", "57600", "115200", "230400", "460800", "921600"};
 constexpr std::array<const char*, 5> kParityNames = {"None", "Even", "Odd", "Mark", "Space"};
-constexpr std::array<std::int16_t, 5> kParityCodes = {0x00, 0x18, 0x08, 0x28, 0x38};
+constexpr std::array<std::int16_t, 5> kParityCodes = {ParityNone, ParityEven, ParityOdd, ParityMark,
+                                                      ParitySpace};
 constexpr std::array<const char*, 4> kDataBitsNames = {"5", "6", "7", "8"};
-constexpr std::array<std::int16_t, 4> kDataBitsCodes = {0, 1, 2, 3};
+constexpr std::array<std::int16_t, 4> kDataBitsCodes = {0, 1, 2, EightDataBits};
 constexpr std::array<const char*, 2> kStopBitsNames = {"1", "2"};
-constexpr std::array<std::int16_t, 2> kStopBitsCodes = {0, 4};
+constexpr std::array<std::int16_t, 2> kStopBitsCodes = {OneStopBit, TwoStopBits};
 
 // A name that is not a number (only before InitTables) matches no rate.
 std::optional<int> toInt(const std::string& s) {

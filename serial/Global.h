@@ -22,6 +22,20 @@ inline constexpr int DataBitsMask = 0x03;
 inline constexpr int StopBitsMask = 0x04;
 inline constexpr int ParityMask = 0x38;
 
+// The codes of the parity, stop-bits and data-bits tables, by name.
+inline constexpr std::int16_t ParityNone = 0x00;
+inline constexpr std::int16_t ParityEven = 0x18;
+inline constexpr std::int16_t ParityOdd = 0x08;
+inline constexpr std::int16_t ParityMark = 0x28;
+inline constexpr std::int16_t ParitySpace = 0x38;
+inline constexpr std::int16_t OneStopBit = 0x00;
+inline constexpr std::int16_t TwoStopBits = 0x04;
+inline constexpr std::int16_t EightDataBits = 0x03;
+
+// The flow word of sio_flowctrl: hardware (RTS/CTS) and software (XON/XOFF) flow control.
+inline constexpr int HardwareFlowBits = 0x03;
+inline constexpr int SoftwareFlowBits = 0x0C;
+
 void InitTables();
 
 // Baud code of an exact rate in bit/s, or -1 when the table has no such rate.

@@ -38,13 +38,11 @@ std::uint32_t SendWriteTimeout(int rate) {
 
 } // namespace
 
+static_assert(cComm::RecvBufferSize == InputQueueBytes, "the layer keeps as much as one reception holds");
+
+// Buffers, settings and reception state take their construction values from the member initialisers.
 cComm::cComm(SerialLib& lib, QObject* parent) : QObject(parent), lib_(lib) {
     Global::InitTables();
-    QuietGap_ = 100;
-    ReadChunk_.assign(ReadChunkSize, 0);
-    RecvBuffer_.assign(RecvBufferSize, 0);
-    settings_ = CommSettings{};
-    RecvIdle_ = true;
 }
 
 cComm::cComm(QObject* parent) : cComm(SystemSerialLib(), parent) {}
@@ -82,15 +80,15 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
     settings_.PortNo = ComPort;
     settings_.BaudCode = static_cast<std::int16_t>(Global::BaudToCode(Baudrate));
     if (StopBit == 0)
-        settings_.StopBitsCode = 0;
+        settings_.StopBitsCode = Global::OneStopBit;
     else if (StopBit == 1)
-        settings_.StopBitsCode = 4;
+        settings_.StopBitsCode = Global::TwoStopBits;
     if (Parity == 0)
-        settings_.ParityCode = 0;
+        settings_.ParityCode = Global::ParityNone;
     else if (Parity == 1)
-        settings_.ParityCode = 8;
+        settings_.ParityCode = Global::ParityOdd;
     else if (Parity == 2)
-        settings_.ParityCode = 24;
+        settings_.ParityCode = Global::ParityEven;
     if (settings_.BaudCode == -1) return BadBaudrate;
 
     // No poll may run while the port is opened and set up.
@@ -103,6 +101,9 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
         lib_.sio_close(settings_.PortNo);
         return OpenFailed;
     }
+    // Whatever came before this open (at the old line settings, or an answer to a request made before
+    // a close) belongs to no request of this port.
+    DiscardInput();
     settings_.PortOpen = -1;
     if (oTimer_) oTimer_->SetEnabled(true);
     return Opened;
@@ -112,8 +113,8 @@ bool cComm::ConfigureLine() {
     const int port = settings_.PortNo;
     const int mode = settings_.ParityCode | settings_.DataBitsCode | settings_.StopBitsCode;
     if (lib_.sio_ioctl(port, settings_.BaudCode, mode) != 0) return false;
-    int flow = settings_.HwFlow == 1 ? 3 : 0;
-    if (settings_.SwFlow == 1) flow |= 12;
+    int flow = settings_.HwFlow == 1 ? Global::HardwareFlowBits : 0;
+    if (settings_.SwFlow == 1) flow |= Global::SoftwareFlowBits;
     if (lib_.sio_flowctrl(port, flow) != 0) return false;
     if (lib_.sio_DTR(port, settings_.DtrState) != 0) return false;
     if (settings_.HwFlow == 0 && lib_.sio_RTS(port, settings_.RtsState) != 0) return false;
@@ -134,7 +135,7 @@ bool cComm::SendData(ByteArray& arrData) {
     const int count = static_cast<int>(arrData.size());
     const int written = lib_.sio_write(port, arrData.data(), count);
     lib_.sio_SetWriteTimeouts(port, saved);
-    emit OnSend(arrData);
+    emit OnSend(arrData); // a listener may release this object: only locals from here on
     return written == count;
 }
 
@@ -143,6 +144,12 @@ ByteArray cComm::GetData() {
     ByteArray out(RecvBuffer_.begin(), RecvBuffer_.begin() + static_cast<std::ptrdiff_t>(n));
     DataLen_ = 0;
     return out;
+}
+
+void cComm::DiscardInput() {
+    lib_.sio_flush(settings_.PortNo, FlushInput);
+    DataLen_ = 0;
+    RecvIdle_ = true;
 }
 
 void cComm::Poll() {
@@ -160,7 +167,9 @@ void cComm::Poll() {
         const std::uint32_t elapsed = GetTickCount() - LastRecvTick_;
         if (elapsed > static_cast<std::uint32_t>(QuietGap_)) {
             RecvIdle_ = true;
+            QPointer<cComm> self(this);
             emit OnComm();
+            if (!self) return; // a listener released this object
         }
     }
     // A closed port with no reception left to announce has nothing more to poll: stop waking the

@@ -2,6 +2,11 @@
 // One serial port for the rest of the tool: lists ports, opens one with its line settings, writes
 // requests and receives by polling on a lent timer. Once the line has been quiet for more than
 // QuietGap ms after bytes arrived it raises OnComm; the owner then takes the bytes with GetData.
+//
+// Every open starts with empty input: what the port, its driver and this object held from before
+// the open is discarded, so that no byte from before an open is credited to what follows it.
+// Listeners of OnComm and OnSend may release the object (delete it) from their handler: neither
+// the poll nor SendData touches a member after raising its event.
 #include "codec/bytearray.h"
 
 #include <QObject>
@@ -54,8 +59,12 @@ public:
     // Writes every byte, restores the write timeout and raises OnSend whatever happened; returns true
     // only when every byte was written.
     bool SendData(ByteArray& arrData);
-    // The bytes held (at least one, see the class notes) and empties the hold.
+    // The bytes held and empties the hold. With nothing held it still returns one byte: the first
+    // byte of the last reception, or 0 when nothing was ever received.
     ByteArray GetData();
+    // Drops what has arrived and not been taken: the hold here and the port's unread input (the
+    // layer's, the driver's and the system's). No OnComm follows for any of it.
+    void DiscardInput();
 
     // -1 (true) while a port is open, 0 otherwise.
     std::int16_t PortOpen() const { return settings_.PortOpen; }
@@ -65,7 +74,9 @@ public:
 
 signals:
     void OnComm();
-    void OnSend(tk86::ByteArray& SendBytes);
+    // SendBytes is the array given to SendData; read-only, so that a queued listener, which gets a
+    // copy, sees the same bytes as a direct one.
+    void OnSend(const tk86::ByteArray& SendBytes);
 
 private:
     void Poll();
@@ -73,8 +84,8 @@ private:
 
     SerialLib& lib_;
     CommSettings settings_;
-    std::vector<std::uint8_t> ReadChunk_;
-    std::vector<std::uint8_t> RecvBuffer_;
+    std::vector<std::uint8_t> ReadChunk_ = std::vector<std::uint8_t>(ReadChunkSize);
+    std::vector<std::uint8_t> RecvBuffer_ = std::vector<std::uint8_t>(RecvBufferSize);
     std::int32_t DataLen_ = 0;
     bool RecvIdle_ = true;
     std::uint32_t LastRecvTick_ = 0;

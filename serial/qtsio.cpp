@@ -1,20 +1,23 @@
 #include "serial/qtsio.h"
 
 #include "serial/Global.h"
+#include "serial/openfailure.h"
 #include "serial/portmap.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSerialPort>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
 #ifdef Q_OS_UNIX
-#include <grp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -29,10 +32,9 @@ namespace tk86 {
 namespace {
 
 constexpr std::uint32_t kDefaultWriteTimeout = 1000;
-// A driver's input queue is finite: bytes that the reader leaves waiting beyond it are lost, the
-// oldest first, as on a UART's overrun. Without a limit a flood of noise would still be read out
-// poll by poll long after the line went quiet, and every reply meanwhile would be buried in it.
-constexpr qint64 kInputQueueBytes = 4096;
+// QSerialPort's own read buffer. Unbounded, it takes in whatever a flood delivers between two polls
+// and keeps the memory; bounded, it is emptied into the port's input queue at every arrival.
+constexpr qint64 kDriverReadBytes = 4096;
 
 // Linux numbers the slave ends of pseudo-terminals with majors 136 to 143.
 bool IsPtyDevice(QSerialPort& sp, const QString& path) {
@@ -52,18 +54,6 @@ bool IsPtyDevice(QSerialPort& sp, const QString& path) {
 #endif
 }
 
-QString DeviceGroup(const QString& path) {
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(QFileInfo(path).canonicalFilePath().toLocal8Bit().constData(), &st) == 0)
-        if (const group* g = ::getgrgid(st.st_gid); g && g->gr_name && std::string(g->gr_name) != "root")
-            return QString::fromLocal8Bit(g->gr_name);
-#else
-    Q_UNUSED(path);
-#endif
-    return QStringLiteral("dialout");
-}
-
 // Tells once per device why it would not open; the window never shows this.
 void ReportOpenFailure(const QString& path, int qtError, const QString& qtText) {
     static std::set<QString> told;
@@ -75,43 +65,49 @@ void ReportOpenFailure(const QString& path, int qtError, const QString& qtText) 
 
 QSerialPort::Parity ParityOf(int mode) {
     switch (mode & Global::ParityMask) {
-    case 0x18:
+    case Global::ParityEven:
         return QSerialPort::EvenParity;
-    case 0x08:
+    case Global::ParityOdd:
         return QSerialPort::OddParity;
-    case 0x28:
+    case Global::ParityMark:
         return QSerialPort::MarkParity;
-    case 0x38:
+    case Global::ParitySpace:
         return QSerialPort::SpaceParity;
     default:
         return QSerialPort::NoParity;
     }
 }
 
-} // namespace
-
-QString OpenFailureHint(int qtError, const QString& path) {
-    switch (qtError) {
-    case QSerialPort::PermissionError:
+// Only the system tells that a device went: a hang-up or an error on its descriptor, or its node
+// gone. A failed read alone does not: a read notification whose bytes a write's wait has already
+// taken in reads nothing, and that is a healthy line.
+bool DeviceGone(QSerialPort& sp, const QString& path) {
 #ifdef Q_OS_UNIX
-        return "permission denied: add your user to the " + DeviceGroup(path) + " group";
+    const int fd = static_cast<int>(sp.handle());
+    if (fd < 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return errno != EINTR && errno != EAGAIN;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENODEV);
 #else
-        return "permission denied";
+    Q_UNUSED(path);
+    return !sp.isOpen();
 #endif
-    case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("no such device");
-    case QSerialPort::OpenError:
-        return QStringLiteral("device busy");
-    default:
-        return {};
-    }
 }
+
+} // namespace
 
 struct QtSerialLib::Handle {
     std::unique_ptr<QSerialPort> sp;
+    QString path;
     bool pty = false;
     bool lost = false;
-    QByteArray left; // what had arrived when the device went, still to be read
+    // The port's input queue: arrived bytes not read yet, in arrival order, at most InputQueueBytes
+    // (also what had arrived when the device went).
+    QByteArray in;
+    // Resource errors in a row with no byte read between them (see OnError).
+    int resourceErrors = 0;
     std::uint32_t writeTimeout = kDefaultWriteTimeout;
 };
 
@@ -137,6 +133,22 @@ bool QtSerialLib::IsLost(int port) const {
     return it != handles_.end() && it->second->lost;
 }
 
+// Moves what QSerialPort has read into the input queue; past a full queue the newest bytes are
+// dropped. Reading until QSerialPort has nothing left also re-arms its read notification, which it
+// turns off when its bounded buffer fills.
+void QtSerialLib::Pump(Handle& h) {
+    QSerialPort& sp = *h.sp;
+    if (!sp.isOpen()) return;
+    char chunk[1024];
+    for (;;) {
+        const qint64 n = sp.read(chunk, sizeof chunk);
+        if (n <= 0) break;
+        h.resourceErrors = 0;
+        const qint64 room = InputQueueBytes - h.in.size();
+        if (room > 0) h.in.append(chunk, std::min(n, room));
+    }
+}
+
 // The device went away: stop listening to it at once (QSerialPort would otherwise report the same
 // read error again on every pass of the event loop) and fail every call until sio_close.
 void QtSerialLib::Lose(int port) {
@@ -152,10 +164,28 @@ void QtSerialLib::Lose(int port) {
         [this, port, sp] {
             if (!sp) return;
             const auto it = handles_.find(port);
-            if (it != handles_.end() && it->second->sp.get() == sp) it->second->left += sp->readAll();
+            if (it != handles_.end() && it->second->sp.get() == sp) Pump(*it->second);
             sp->close();
         },
         Qt::QueuedConnection);
+}
+
+void QtSerialLib::OnError(int port, int error) {
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
+    const auto it = handles_.find(port);
+    if (it == handles_.end() || it->second->lost) return;
+    Handle& h = *it->second;
+    // A resource error that the system does not confirm is believed once it keeps coming back.
+    constexpr int kUnconfirmedResourceErrors = 3;
+    const bool repeated =
+        error == QSerialPort::ResourceError && ++h.resourceErrors >= kUnconfirmedResourceErrors;
+    if (repeated || DeviceGone(*h.sp, h.path)) {
+        Lose(port);
+        return;
+    }
+    // A read that found nothing (the bytes already taken, or "try again"): carry on listening.
+    h.sp->clearError();
+    Pump(h);
 }
 
 int QtSerialLib::sio_open(int port) {
@@ -163,15 +193,23 @@ int QtSerialLib::sio_open(int port) {
     if (path.isEmpty()) return -1;
     if (handles_.count(port)) return -1; // already open here
     auto sp = std::make_unique<QSerialPort>(path);
+    sp->setReadBufferSize(kDriverReadBytes);
     if (!sp->open(QIODevice::ReadWrite)) {
         ReportOpenFailure(path, sp->error(), sp->errorString());
         return -1;
     }
     auto h = std::make_unique<Handle>();
+    h->path = path;
     h->pty = IsPtyDevice(*sp, path);
-    QObject::connect(sp.get(), &QSerialPort::errorOccurred, [this, port](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError) Lose(port);
+    h->in.reserve(InputQueueBytes);
+    Handle* raw = h.get();
+    QObject::connect(sp.get(), &QSerialPort::errorOccurred,
+                     [this, port](QSerialPort::SerialPortError e) { OnError(port, e); });
+    QObject::connect(sp.get(), &QSerialPort::readyRead, [this, raw] {
+        if (!raw->lost) Pump(*raw);
     });
+    // What the device held before this open is no reply to anything of this process.
+    sp->clear(QSerialPort::AllDirections);
     h->sp = std::move(sp);
     handles_[port] = std::move(h);
     return 0;
@@ -202,11 +240,13 @@ int QtSerialLib::sio_ioctl(int port, int baud, int mode) {
 int QtSerialLib::sio_flowctrl(int port, int mode) {
     Handle* h = Live(port);
     if (!h) return -1;
+    const bool hardware = mode & Global::HardwareFlowBits;
+    const bool software = mode & Global::SoftwareFlowBits;
+    if (hardware && software) return -1; // one kind at a time
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
-    if ((mode & 3) && (mode & 12)) return -1; // one kind at a time
-    if (mode & 3)
+    if (hardware)
         flow = QSerialPort::HardwareControl;
-    else if (mode & 12)
+    else if (software)
         flow = QSerialPort::SoftwareControl;
     return h->sp->setFlowControl(flow) ? 0 : -1;
 }
@@ -231,22 +271,17 @@ int QtSerialLib::sio_getbaud(int port) {
 
 int QtSerialLib::sio_read(int port, std::uint8_t* buf, int len) {
     if (len < 0) return -1;
-    if (const auto it = handles_.find(port); it != handles_.end() && it->second->lost) {
-        // A device that went: first what it had delivered, then errors.
-        Handle& lost = *it->second;
-        if (lost.sp->isOpen()) lost.left += lost.sp->readAll();
-        if (lost.left.isEmpty() || len == 0) return -1;
-        const int n = static_cast<int>(std::min<qsizetype>(len, lost.left.size()));
-        std::memcpy(buf, lost.left.constData(), static_cast<std::size_t>(n));
-        lost.left.remove(0, n);
-        return n;
-    }
-    Handle* h = Live(port);
-    if (!h) return -1;
-    if (len == 0 || h->sp->bytesAvailable() == 0) return 0;
-    if (const qint64 excess = h->sp->bytesAvailable() - kInputQueueBytes; excess > 0) h->sp->skip(excess);
-    const qint64 n = h->sp->read(reinterpret_cast<char*>(buf), len);
-    return n < 0 ? -1 : static_cast<int>(n);
+    const auto it = handles_.find(port);
+    if (it == handles_.end()) return -1;
+    Handle& h = *it->second;
+    if (!h.lost && !h.sp->isOpen()) return -1;
+    Pump(h);
+    // A device that went: first what it had delivered, then errors.
+    if (h.in.isEmpty()) return h.lost ? -1 : 0;
+    const int n = static_cast<int>(std::min<qsizetype>(len, h.in.size()));
+    std::memcpy(buf, h.in.constData(), static_cast<std::size_t>(n));
+    h.in.remove(0, n);
+    return n;
 }
 
 int QtSerialLib::sio_write(int port, const std::uint8_t* buf, int len) {
@@ -259,9 +294,11 @@ int QtSerialLib::sio_write(int port, const std::uint8_t* buf, int len) {
     QElapsedTimer clock;
     clock.start();
     const auto left = [&] { return static_cast<int>(h->writeTimeout) - static_cast<int>(clock.elapsed()); };
+    // The wait gives up early when a read during it finds nothing; that is no reason to stop writing.
     while (sp.bytesToWrite() > 0 && left() > 0 && !h->lost) {
-        if (!sp.waitForBytesWritten(left())) break;
+        if (!sp.waitForBytesWritten(left()) && sp.bytesToWrite() > 0) QThread::msleep(1);
     }
+    if (h->lost) return -1;
     const qint64 unsent = sp.bytesToWrite();
     if (unsent > 0) sp.clear(QSerialPort::Output); // what missed the timeout must not go out later
 #if defined(Q_OS_UNIX) && defined(TIOCOUTQ)
@@ -287,6 +324,20 @@ int QtSerialLib::sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) {
     if (!h) return -1;
     h->writeTimeout = timeoutMs;
     return 0;
+}
+
+int QtSerialLib::sio_flush(int port, int func) {
+    Handle* h = Live(port);
+    if (!h || func < FlushInput || func > FlushBoth) return -1;
+    QSerialPort::Directions dirs = QSerialPort::AllDirections;
+    if (func == FlushInput) dirs = QSerialPort::Input;
+    if (func == FlushOutput) dirs = QSerialPort::Output;
+    if (func != FlushOutput) {
+        // The queue here, QSerialPort's buffer, and the driver's and system's queues (tcflush).
+        Pump(*h);
+        h->in.clear();
+    }
+    return h->sp->clear(dirs) ? 0 : -1;
 }
 
 SerialLib& SystemSerialLib() {

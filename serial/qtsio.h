@@ -1,13 +1,16 @@
 #pragma once
 // The production serial library layer over QSerialPort, for the ports of the port map.
 //
-// sio_read never blocks; sio_write waits for the bytes to leave within the write timeout. A
-// pseudo-terminal has no modem lines and keeps no parity, so there (only) those refusals count as
-// success. A device that disappears while open is closed at once and reports errors until sio_close,
-// so a dead handle never keeps the event loop busy.
+// sio_read never blocks; sio_write waits for the bytes to leave within the write timeout. Every
+// arrival is moved at once from QSerialPort's bounded buffer into the port's input queue, which keeps
+// up to InputQueueBytes in order and drops what comes past it, so a flood costs a bounded amount of
+// memory. An open starts with the device's input and output discarded. A pseudo-terminal has no
+// modem lines and keeps no parity, so there (only) those refusals count as success. A device counts
+// as lost only when the system says so (hang-up, an error on its descriptor, its node gone); it is
+// then closed at once and reports errors until sio_close, so a dead handle never keeps the event
+// loop busy.
 #include "serial/siolib.h"
 
-#include <QString>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +37,7 @@ public:
     int sio_write(int port, const std::uint8_t* buf, int len) override;
     int sio_GetWriteTimeouts(int port, std::uint32_t* timeoutMs) override;
     int sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) override;
+    int sio_flush(int port, int func) override;
 
     // True while the port is open on a pseudo-terminal.
     bool IsPseudoTerminal(int port) const;
@@ -44,11 +48,10 @@ private:
     struct Handle;
     Handle* Live(int port);
     void Lose(int port);
+    void OnError(int port, int error);
+    static void Pump(Handle& h);
 
     std::map<int, std::unique_ptr<Handle>> handles_;
 };
-
-// Why an open failed, as told on stderr: "permission denied: add your user to the dialout group".
-QString OpenFailureHint(int qtError, const QString& path);
 
 } // namespace tk86

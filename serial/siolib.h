@@ -28,7 +28,21 @@ public:
     virtual int sio_write(int port, const std::uint8_t* buf, int len) = 0;
     virtual int sio_GetWriteTimeouts(int port, std::uint32_t* timeoutMs) = 0;
     virtual int sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) = 0;
+    // Discards what the port holds: func FlushInput, FlushOutput or FlushBoth. Input means every
+    // byte that has arrived and is not read yet, in the layer, the driver and the system. 0 means
+    // success.
+    virtual int sio_flush(int port, int func) = 0;
 };
+
+// sio_flush's func codes.
+inline constexpr int FlushInput = 0;
+inline constexpr int FlushOutput = 1;
+inline constexpr int FlushBoth = 2;
+
+// The most arrived bytes a port keeps unread, as many as cComm's receive buffer holds. Bytes that
+// arrive while that many wait are dropped, the newest, as on a UART's overrun: what came first
+// stays whole and in order.
+inline constexpr int InputQueueBytes = 20480;
 
 // The production layer of this process (over QSerialPort and the port map).
 SerialLib& SystemSerialLib();

@@ -341,6 +341,36 @@ private slots:
         QCOMPARE(rig.Matching("start 1 ").size(), 11);
     }
 
+    // A module that answers an attempt too late: its reply reaches a closed port and waits in the
+    // device (as on a pseudo-terminal) until the next open, which discards it, so it is never
+    // credited to the next rate. In time, the same module is found at its own rate.
+    void lateReplyIsNotCreditedToTheNextRate_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<QStringList>("recv");
+        QTest::newRow("in time") << 200 << QStringList{"recv 1 9600 " + Hex(Answer)};
+        QTest::newRow("5 ms after the attempt's wait") << 355 << QStringList{};
+        QTest::newRow("just before the next attempt") << 359 << QStringList{};
+    }
+    void lateReplyIsNotCreditedToTheNextRate() {
+        QFETCH(int, delayMs);
+        QFETCH(QStringList, recv);
+        Rig rig;
+        rig.lib.AddPort(1);
+        rig.lib.KeepInputWhileClosed(1);
+        rig.Module(1, {9600}, delayMs);
+        rig.Start();
+        QVERIFY(rig.RunToEnd());
+        QStringList got;
+        for (auto e : rig.Matching("recv"))
+            got << e.section(" @", 0, 0);
+        QCOMPARE(got, recv);
+        // Every probe went out right after the device's input was discarded.
+        const QStringList calls = rig.lib.LogOf({"sio_flush", "sio_write"});
+        for (qsizetype i = 0; i < calls.size(); ++i)
+            if (calls[i].startsWith("sio_write"))
+                QVERIFY2(i > 0 && calls[i - 1] == "sio_flush(1,0)", qPrintable(calls.join(' ')));
+    }
+
     void continuingGoesOnWithTheNextRate_data() {
         QTest::addColumn<QList<int>>("rates");
         QTest::addColumn<int>("continues");

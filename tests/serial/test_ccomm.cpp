@@ -65,7 +65,8 @@ QStringList OpenLog(int port, int code, int mode) {
             "sio_DTR(" + p + ",1)",
             "sio_RTS(" + p + ",1)",
             "sio_getbaud(" + p + ")",
-            "sio_SetWriteTimeouts(" + p + ",100)"};
+            "sio_SetWriteTimeouts(" + p + ",100)",
+            "sio_flush(" + p + ",0)"};
 }
 
 } // namespace
@@ -321,7 +322,7 @@ private slots:
         r.sio.SetWriteTimeout(1, 777); // whatever was set before is set back
         ByteArray frame{0x01, 0x03, 0x00, 0x28, 0x00, 0x01, 0x04, 0x02};
         QList<const ByteArray*> sent;
-        connect(r.comm.get(), &cComm::OnSend, [&](ByteArray& b) { sent << &b; });
+        connect(r.comm.get(), &cComm::OnSend, [&](const ByteArray& b) { sent << &b; });
         QVERIFY(r.comm->SendData(frame));
         QCOMPARE(r.sio.Log(), (QStringList{"sio_GetWriteTimeouts(1)", "sio_getbaud(1)",
                                            QStringLiteral("sio_SetWriteTimeouts(1,%1)").arg(timeout),
@@ -357,7 +358,7 @@ private slots:
             r.sio.RemovePort(2);
         ByteArray frame = Bytes(8);
         int sends = 0;
-        connect(r.comm.get(), &cComm::OnSend, [&](ByteArray& b) {
+        connect(r.comm.get(), &cComm::OnSend, [&](const ByteArray& b) {
             ++sends;
             QCOMPARE(&b, &frame);
         });
@@ -489,29 +490,108 @@ private slots:
         QCOMPARE(r.sio.Calls().back().result, -1); // the closed port reads nothing
     }
 
-    void heldBytesSurviveReopen() {
+    // What came before an open, held here or waiting in the device, is never taken for what follows.
+    void openStartsWithEmptyInput_data() {
+        QTest::addColumn<bool>("heldHere");
+        QTest::addColumn<bool>("waitingInDevice");
+        QTest::newRow("held by the object from before a close") << true << false;
+        QTest::newRow("arrived at the device while closed") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void openStartsWithEmptyInput() {
+        QFETCH(bool, heldHere);
+        QFETCH(bool, waitingInDevice);
         Rig r;
+        r.sio.KeepInputWhileClosed(2);
         r.Open(1);
-        r.sio.Arrive(1, Bytes(3, 0x10));
-        r.clock.Advance(50);
+        if (heldHere) r.sio.Arrive(1, Bytes(3, 0x10));
+        r.clock.Advance(50); // read, not yet announced
         r.comm->CloseComm();
+        if (waitingInDevice) r.sio.Arrive(2, Bytes(7, 0x30));
         QCOMPARE(r.comm->OpenComm(2, 19200, 0, 0), 0);
+        QCOMPARE(r.comm->DataLen(), 0);
+        QCOMPARE(r.sio.Pending(2), 0);
+        r.clock.Advance(500);
+        QVERIFY(r.onComm.isEmpty()); // nothing from before the open is announced
         r.sio.Arrive(2, Bytes(2, 0x20));
         r.clock.Advance(300);
-        QCOMPARE(r.comm->GetData(), Join(Bytes(3, 0x10), Bytes(2, 0x20)));
+        QCOMPARE(r.onComm.size(), 1);
+        QCOMPARE(r.comm->GetData(), Bytes(2, 0x20));
     }
 
-    void overflowDropsButStillReceives() {
+    void discardInputDropsEverythingUnread() {
+        Rig r;
+        r.Open(1);
+        r.sio.Arrive(1, Bytes(1500));
+        r.clock.Advance(50); // 1024 read into the hold, 476 still in the port
+        QCOMPARE(r.sio.Pending(1), 476);
+        r.comm->DiscardInput();
+        QCOMPARE(r.sio.LogOf({"sio_flush"}), QStringList{"sio_flush(1,0)"});
+        QCOMPARE(r.comm->DataLen(), 0);
+        QCOMPARE(r.sio.Pending(1), 0);
+        r.clock.Advance(500);
+        QVERIFY(r.onComm.isEmpty());
+    }
+
+    // A listener may release the object from OnComm or OnSend; under the sanitizers a touch of a
+    // member afterwards is an error.
+    void releasedByItsOwnListener_data() {
+        QTest::addColumn<bool>("onSend");
+        QTest::newRow("from OnComm") << false;
+        QTest::newRow("from OnSend") << true;
+    }
+    void releasedByItsOwnListener() {
+        QFETCH(bool, onSend);
+        Rig r;
+        r.Open(1);
+        cComm* comm = r.comm.get();
+        const auto release = [&r] { r.comm.reset(); };
+        if (onSend)
+            connect(comm, &cComm::OnSend, release);
+        else
+            connect(comm, &cComm::OnComm, release);
+        ByteArray frame = Bytes(8);
+        if (onSend) {
+            QVERIFY(comm->SendData(frame));
+        } else {
+            r.sio.Arrive(1, Bytes(4));
+            r.clock.Advance(300);
+        }
+        QVERIFY(!r.comm);
+        QVERIFY(r.sio.OpenPorts().empty());
+        QVERIFY(!r.timer->Enabled());
+        r.clock.Advance(500); // the timer no longer reaches the released object
+    }
+
+    // The bytes sent reach a queued listener as well (as a copy) as a direct one.
+    void onSendWithAQueuedListener() {
+        Rig r;
+        r.Open(1);
+        QList<ByteArray> got;
+        connect(
+            r.comm.get(), &cComm::OnSend, r.comm.get(), [&](const ByteArray& b) { got << b; },
+            Qt::QueuedConnection);
+        ByteArray frame = Bytes(8);
+        QVERIFY(r.comm->SendData(frame));
+        QVERIFY(got.isEmpty());
+        frame.assign(8, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(got, QList<ByteArray>{Bytes(8)});
+    }
+
+    // A burst larger than the buffer: the port keeps its first 20480 bytes and drops the newest (as
+    // the production layer does), and 20 polls hand them over whole and in order.
+    void overflowKeepsTheHeadAndDropsTheNewest() {
         Rig r;
         r.Open(1);
         const ByteArray all = Bytes(cComm::RecvBufferSize + 100, 7);
         r.sio.Arrive(1, all);
-        // 20 polls fill the buffer exactly; the 21st, at 1050 ms, reads 100 bytes that are dropped.
-        r.clock.Advance(1050);
+        QCOMPARE(r.sio.Pending(1), cComm::RecvBufferSize);
+        r.clock.Advance(1000);
         QCOMPARE(r.comm->DataLen(), cComm::RecvBufferSize);
         QCOMPARE(r.sio.Pending(1), 0);
         r.clock.Advance(150);
-        QCOMPARE(r.onComm, QList<quint64>{1050 + 150});
+        QCOMPARE(r.onComm, QList<quint64>{1000 + 150});
         // More bytes while full: dropped, and still one more OnComm.
         r.sio.Arrive(1, Bytes(10));
         r.clock.Advance(200);

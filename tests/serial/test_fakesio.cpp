@@ -100,6 +100,45 @@ private slots:
         QCOMPARE(sio.Pending(1), 0); // the port was closed when it came: lost
     }
 
+    // The input queue holds what the production layer holds: the first InputQueueBytes unread bytes;
+    // past them the newest are dropped, and room made by a read takes later arrivals again.
+    void inputQueueKeepsTheHead() {
+        FakeSerialLib sio;
+        sio.AddPort(1);
+        sio.sio_open(1);
+        ByteArray burst(InputQueueBytes + 10);
+        for (std::size_t i = 0; i < burst.size(); ++i)
+            burst[i] = std::uint8_t(i % 251);
+        sio.Arrive(1, burst);
+        QCOMPARE(sio.Pending(1), InputQueueBytes);
+        std::vector<std::uint8_t> buf(InputQueueBytes + 10);
+        QCOMPARE(sio.sio_read(1, buf.data(), 4), 4);
+        sio.Arrive(1, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE}); // room for four
+        QCOMPARE(sio.sio_read(1, buf.data(), int(buf.size())), InputQueueBytes);
+        QCOMPARE(ByteArray(buf.begin(), buf.end() - 14), ByteArray(burst.begin() + 4, burst.end() - 10));
+        QCOMPARE(ByteArray(buf.end() - 14, buf.end() - 10), (ByteArray{0xAA, 0xBB, 0xCC, 0xDD}));
+    }
+
+    // A port that keeps what arrives while closed (a pseudo-terminal's system does): only a flush of
+    // its input drops it; a flush of its output does not.
+    void keptWhileClosedUntilFlushed() {
+        FakeSerialLib sio;
+        sio.AddPort(1);
+        sio.KeepInputWhileClosed(1);
+        sio.Arrive(1, {1, 2});
+        QCOMPARE(sio.sio_open(1), 0);
+        QCOMPARE(sio.Pending(1), 2);
+        QCOMPARE(sio.sio_flush(1, FlushOutput), 0);
+        QCOMPARE(sio.Pending(1), 2);
+        QCOMPARE(sio.sio_flush(1, FlushInput), 0);
+        QCOMPARE(sio.Pending(1), 0);
+        QCOMPARE(sio.sio_flush(1, 3), -1);
+        sio.sio_close(1);
+        QCOMPARE(sio.sio_flush(1, FlushBoth), -1); // closed
+        QCOMPARE(sio.LogOf({"sio_flush"}),
+                 (QStringList{"sio_flush(1,1)", "sio_flush(1,0)", "sio_flush(1,3)", "sio_flush(1,2)"}));
+    }
+
     void responderAnswersWrites() {
         FakeSerialLib sio;
         sio.AddPort(2);

@@ -1,8 +1,6 @@
-// Port numbers to device paths, and the texts that explain a device that would not open.
+// Port numbers to device paths: the environment list, the system's devices in natural order, Windows names.
 #include "serial/portmap.h"
-#include "serial/qtsio.h"
 
-#include <QSerialPort>
 #include <QtTest>
 
 using namespace tk86;
@@ -78,22 +76,6 @@ private slots:
         QCOMPARE(m.Path(100), "COM100");
         QCOMPARE(m.Description(3), "USB-SERIAL CH340");
         QCOMPARE(m.Description(13), "");
-    }
-
-    void openFailureHints_data() {
-        QTest::addColumn<int>("error");
-        QTest::addColumn<QString>("hint");
-        QTest::newRow("permission") << int(QSerialPort::PermissionError)
-                                    << "permission denied: add your user to the dialout group";
-        QTest::newRow("missing") << int(QSerialPort::DeviceNotFoundError) << "no such device";
-        QTest::newRow("busy") << int(QSerialPort::OpenError) << "device busy";
-        QTest::newRow("other") << int(QSerialPort::UnknownError) << "";
-    }
-    void openFailureHints() {
-        QFETCH(int, error);
-        QFETCH(QString, hint);
-        // A path that does not exist names no group, so the usual one is given.
-        QCOMPARE(OpenFailureHint(error, "/nonexistent/ttyUSB0"), hint);
     }
 };
 

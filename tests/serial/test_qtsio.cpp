@@ -9,7 +9,9 @@
 #include "tests/procstats.h"
 #include <QTemporaryDir>
 
+#include <QSerialPort>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tk86;
@@ -59,6 +62,61 @@ struct Pty {
         return got;
     }
 };
+
+// Writes bytes into the controlling end from a thread of its own, so that the event loop of the test
+// keeps running (and reading) while the pseudo-terminal's queue is full. It never blocks: on
+// destruction it stops at once, even with the queue full.
+class Feeder {
+public:
+    // Writes data once; with repeat, again and again until destroyed.
+    Feeder(int fd, QByteArray data, bool repeat = false) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
+        ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+        thread_ = std::thread([this, data, repeat] {
+            do
+                WriteAll(data);
+            while (repeat && !stop_);
+        });
+    }
+    ~Feeder() {
+        stop_ = true;
+        thread_.join();
+        ::fcntl(fd_, F_SETFL, flags_);
+    }
+    Feeder(const Feeder&) = delete;
+    Feeder& operator=(const Feeder&) = delete;
+
+private:
+    void WriteAll(const QByteArray& data) {
+        qsizetype done = 0;
+        while (done < data.size() && !stop_) {
+            const ssize_t w = ::write(fd_, data.constData() + done, size_t(data.size() - done));
+            if (w > 0) {
+                done += w;
+            } else if (w < 0 && errno == EAGAIN) {
+                pollfd p{fd_, POLLOUT, 0};
+                ::poll(&p, 1, 20);
+            } else {
+                return;
+            }
+        }
+    }
+    int fd_;
+    int flags_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// n bytes that tell their position: a lost, repeated or reordered piece shows.
+QByteArray Counting(int n) {
+    QByteArray b(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        b[i] = char((i * 7 + i / 256) & 0xFF);
+    return b;
+}
+
+QByteArray ToQt(const ByteArray& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
 
 // Runs fn with stderr going to a file and returns what was written there.
 QString CaptureStderr(const std::function<void()>& fn) {
@@ -202,6 +260,120 @@ private slots:
         QCOMPARE(count, 1);
         QCOMPARE(list[0], 1);
         QCOMPARE(int(comm_->PortOpen()), 0);
+    }
+
+    // A burst reaches GetData head first, in order; past the receive buffer's size the newest bytes
+    // are dropped, and nothing of the burst turns up in a later reception.
+    void burstKeepsItsHead_data() {
+        QTest::addColumn<int>("burst");
+        QTest::newRow("10 000 bytes, whole") << 10000;
+        QTest::newRow("30 000 bytes, the first 20 480") << 30000;
+    }
+    void burstKeepsItsHead() {
+        QFETCH(int, burst);
+        QCOMPARE(comm_->OpenComm(1, 115200, 0, 0), 0);
+        const QByteArray all = Counting(burst);
+        {
+            Feeder feed(pty_->master, all);
+            QVERIFY(QTest::qWaitFor([this] { return onComm_ > 0; }, 10000));
+        }
+        const QByteArray got = ToQt(comm_->GetData());
+        QCOMPARE(got.size(), std::min(burst, int(cComm::RecvBufferSize)));
+        QVERIFY(got == all.left(got.size()));
+
+        QCOMPARE(::write(pty_->master, "\x01\x02\x03", 3), ssize_t(3));
+        QVERIFY(QTest::qWaitFor([this] { return onComm_ > 1; }, 5000));
+        QCOMPARE(ToQt(comm_->GetData()), QByteArray("\x01\x02\x03"));
+    }
+
+    // What the other end wrote while the port was closed is no reply to anything after the open.
+    void bytesFromBeforeAnOpenAreDiscarded() {
+        QCOMPARE(comm_->OpenComm(1, 9600, 0, 0), 0);
+        comm_->CloseComm();
+        QCOMPARE(::write(pty_->master, "\x11\x03\x02\x00\xFB", 5), ssize_t(5));
+        QTest::qWait(50);
+        QCOMPARE(comm_->OpenComm(1, 9600, 0, 0), 0);
+        QTest::qWait(400);
+        QCOMPARE(onComm_, 0);
+        QCOMPARE(comm_->DataLen(), 0);
+        QCOMPARE(::write(pty_->master, "\x21\x22", 2), ssize_t(2));
+        QVERIFY(QTest::qWaitFor([this] { return onComm_ > 0; }, 5000));
+        QCOMPARE(ToQt(comm_->GetData()), QByteArray("\x21\x22"));
+    }
+
+    // Noise waiting on the line as a request is written: the write's wait reads it, and the read
+    // notification that the event loop already had for it then finds nothing. That is no lost
+    // device: every write completes, and a reply after the noise is received whole.
+    void noiseWhileWritingIsNoLostDevice() {
+        QCOMPARE(comm_->OpenComm(1, 115200, 0, 0), 0);
+        auto& lib = static_cast<QtSerialLib&>(SystemSerialLib());
+        int sent = 0;
+        for (int i = 0; i < 20; ++i) {
+            QCOMPARE(::write(pty_->master, "\x5A\xA5\x00\xFF", 4), ssize_t(4));
+            // The request goes out from a posted event, which the loop handles before the line's
+            // notification in the same pass (as a button press is).
+            QMetaObject::invokeMethod(
+                comm_.get(),
+                [this, &sent] {
+                    ByteArray request{0x01, 0x03, 0x00, 0x28, 0x00, 0x01, 0x04, 0x02};
+                    if (comm_->SendData(request)) ++sent;
+                },
+                Qt::QueuedConnection);
+            QThread::msleep(10);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QVERIFY2(!lib.IsLost(1), qPrintable(QStringLiteral("lost after %1 requests").arg(i + 1)));
+            pty_->Read(8, 0);
+        }
+        QCOMPARE(sent, 20);
+        QVERIFY(QTest::qWaitFor([this] { return onComm_ > 0; }, 5000));
+        comm_->GetData();
+        const int before = onComm_;
+        QCOMPARE(::write(pty_->master, "\x01\x03\x02\x00\xFB\xF8\x07", 7), ssize_t(7));
+        QVERIFY(QTest::qWaitFor([&] { return onComm_ > before; }, 5000));
+        QCOMPARE(ToQt(comm_->GetData()), QByteArray("\x01\x03\x02\x00\xFB\xF8\x07", 7));
+    }
+
+    // A flood costs a small, bounded amount of memory while it lasts and gives it back afterwards.
+    void floodMemoryIsBounded() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer keeps freed memory in quarantine: resident figures say nothing here");
+#endif
+        QCOMPARE(comm_->OpenComm(1, 115200, 0, 0), 0);
+        QTest::qWait(100);
+        const long base = procstats::RssKiB();
+        long peak = base;
+        {
+            Feeder flood(pty_->master, QByteArray(65536, '\x55'), true);
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 3000) {
+                QTest::qWait(20);
+                peak = std::max(peak, procstats::RssKiB());
+            }
+        }
+        QVERIFY(QTest::qWaitFor([this] { return onComm_ > 0; }, 10000));
+        comm_->GetData();
+        QTest::qWait(300);
+        const long settled = procstats::RssKiB();
+        const QString figures =
+            QStringLiteral("resident KiB: base %1, peak %2, settled %3").arg(base).arg(peak).arg(settled);
+        qInfo("%s", qPrintable(figures));
+        QVERIFY2(peak - base < 4096, qPrintable(figures));
+        QVERIFY2(settled - base < 1024, qPrintable(figures));
+    }
+
+    // A port that another program holds is called busy, with the holder that its lock file names,
+    // never a permission problem.
+    void heldPortIsBusy() {
+        QSerialPort holder(link_);
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+        const QString err = CaptureStderr([&] { QCOMPARE(comm_->OpenComm(1, 9600, 0, 0), 1); });
+        holder.close();
+        QVERIFY2(err.startsWith("tk86: " + link_ + ": device busy: held by "), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("pid %1").arg(::getpid())), qPrintable(err));
+        QVERIFY2(!err.contains("permission"), qPrintable(err));
+        QCOMPARE(comm_->OpenComm(1, 9600, 0, 0), 0); // free again
     }
 
     void openedTwiceIsRefused() {

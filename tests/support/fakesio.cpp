@@ -62,9 +62,16 @@ void FakeSerialLib::SetWriteTimeout(int port, std::uint32_t ms) {
     P(port).writeTimeout = ms;
 }
 
+void FakeSerialLib::KeepInputWhileClosed(int port, bool keep) {
+    P(port).keepWhileClosed = keep;
+}
+
 void FakeSerialLib::Arrive(int port, const ByteArray& bytes) {
     Port& p = P(port);
-    if (p.open && p.present) p.input.insert(p.input.end(), bytes.begin(), bytes.end());
+    if (!p.present || (!p.open && !p.keepWhileClosed)) return;
+    const std::size_t room = InputQueueBytes - std::min<std::size_t>(p.input.size(), InputQueueBytes);
+    const std::size_t kept = std::min(room, bytes.size()); // past a full queue the newest go
+    p.input.insert(p.input.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 void FakeSerialLib::ArriveAt(std::uint64_t delayMs, int port, const ByteArray& bytes) {
@@ -225,7 +232,7 @@ int FakeSerialLib::sio_open(int port) {
         result = *f;
     if (result == 0) {
         p.open = true;
-        p.input.clear();
+        if (!p.keepWhileClosed) p.input.clear();
         p.baudCode = -1;
         p.mode = 3;
         p.flow = 0;
@@ -240,7 +247,7 @@ int FakeSerialLib::sio_close(int port) {
     int result = -1;
     if (p.open) {
         p.open = false;
-        p.input.clear();
+        if (!p.keepWhileClosed) p.input.clear();
         result = Failure(port, SioOp::Close, false).value_or(0);
     }
     return Record({"sio_close", port, {}, result, {}});
@@ -334,6 +341,13 @@ int FakeSerialLib::sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) {
     const int result = Failure(port, SioOp::SetWriteTimeouts, true).value_or(0);
     if (result == 0) P(port).writeTimeout = timeoutMs;
     return Record({"sio_SetWriteTimeouts", port, {static_cast<long long>(timeoutMs)}, result, {}});
+}
+
+int FakeSerialLib::sio_flush(int port, int func) {
+    int result = Failure(port, SioOp::Flush, true).value_or(0);
+    if (result == 0 && (func < FlushInput || func > FlushBoth)) result = -1;
+    if (result == 0 && func != FlushOutput) P(port).input.clear();
+    return Record({"sio_flush", port, {func}, result, {}});
 }
 
 } // namespace tk86

@@ -4,7 +4,9 @@
 // the installed ManualClock, or as a scripted module's answer to each write.
 //
 // A closed port hears nothing: bytes that arrive while a port is not open are lost, and opening a port
-// starts with empty input, as on a real line.
+// starts with empty input, as on a real line; KeepInputWhileClosed makes a port behave like a
+// pseudo-terminal instead, whose system keeps what arrives until it is read or flushed. Like the
+// production layer, a port keeps at most InputQueueBytes unread bytes and drops the newest past them.
 #include "codec/bytearray.h"
 #include "serial/siolib.h"
 
@@ -48,7 +50,8 @@ enum class SioOp {
     Read,
     Write,
     GetWriteTimeouts,
-    SetWriteTimeouts
+    SetWriteTimeouts,
+    Flush
 };
 
 class FakeSerialLib final : public SerialLib {
@@ -93,6 +96,9 @@ public:
     void OverrideBaud(int port, std::optional<int> rate);
     // The write timeout that sio_GetWriteTimeouts reads before anything set one (default 0).
     void SetWriteTimeout(int port, std::uint32_t ms);
+    // Bytes that arrive while the port is closed are kept, and an open does not discard them: only
+    // sio_flush does (as with a pseudo-terminal, whose other end keeps writing).
+    void KeepInputWhileClosed(int port, bool keep = true);
 
     // ---- arrivals
     // The bytes are in the port's input now (lost when it is not open).
@@ -144,6 +150,7 @@ public:
     int sio_write(int port, const std::uint8_t* buf, int len) override;
     int sio_GetWriteTimeouts(int port, std::uint32_t* timeoutMs) override;
     int sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) override;
+    int sio_flush(int port, int func) override;
 
 private:
     struct Port {
@@ -155,6 +162,7 @@ private:
         int dtr = 0;
         int rts = 0;
         std::uint32_t writeTimeout = 0;
+        bool keepWhileClosed = false;
         std::optional<int> baudOverride;
         std::optional<int> writeFailure;
         std::optional<int> writeLimit;
