@@ -331,6 +331,47 @@ private slots:
         }
     }
 
+    // Every control of a frame lies inside the frame's line, at its place; only the two "Reset"
+    // buttons sit on the top edge, and the hidden auto-search button lies beyond the right one.
+    void frameControlsInsideBorder() {
+        const QSet<QString> onTheEdge = {QStringLiteral("Command24"), QStringLiteral("Command30"),
+                                         QStringLiteral("Command1")};
+        for (const Control& c : Controls) {
+            auto* frame = w->findChild<QGroupBox*>(QString::fromLatin1(c.parent));
+            if (!frame || onTheEdge.contains(QString::fromLatin1(c.name))) continue;
+            const QRect border = tk86::FrameBorder(frame);
+            const QRect inside = border.adjusted(tk86::FrameLineWidth, tk86::FrameLineWidth,
+                                                 -tk86::FrameLineWidth, -tk86::FrameLineWidth);
+            auto* control = w->findChild<QWidget*>(QString::fromLatin1(c.name));
+            QVERIFY(control);
+            QVERIFY2(inside.contains(control->geometry()),
+                     qPrintable(QStringLiteral("%1 in %2: %3 outside %4")
+                                    .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.parent))
+                                    .arg(QDebug::toString(control->geometry()), QDebug::toString(inside))));
+        }
+    }
+
+    // The line is drawn where that border lies: left of the caption, the first pixel down from the
+    // frame's top that is not background is the top line, and the left line runs down from it.
+    void frameLineDrawnAtBorder() {
+        w->show();
+        for (QGroupBox* frame : w->findChildren<QGroupBox*>()) {
+            const QRect border = tk86::FrameBorder(frame);
+            const QImage image = frame->grab().toImage();
+            const int x = border.left() + 3;
+            const QRgb background = image.pixel(x, 0);
+            int firstInk = -1;
+            for (int y = 0; y < image.height() && firstInk < 0; ++y)
+                if (image.pixel(x, y) != background) firstInk = y;
+            QVERIFY2(
+                firstInk == border.top(),
+                qPrintable(frame->objectName() +
+                           QStringLiteral(": line at %1, border at %2").arg(firstInk).arg(border.top())));
+            QVERIFY2(image.pixel(border.left(), border.top() + 8) != background,
+                     qPrintable(frame->objectName()));
+        }
+    }
+
     void titleLabel() {
         QCOMPARE(w->ui->Label5->alignment(), Qt::AlignCenter);
         QCOMPARE(w->ui->Label5->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
