@@ -36,6 +36,7 @@ private:
     QPointer<frmSplash> splash;
     QPointer<QWidget> mainWindow;
     int activations = 0;
+    const QObject* watchedSplash = nullptr;
 
     void Start() {
         Module1::IsStartup = true;
@@ -46,6 +47,7 @@ private:
             return window;
         });
         splash->installEventFilter(this);
+        watchedSplash = splash;
         splash->show();
         splash->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(splash));
@@ -56,7 +58,8 @@ private:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == splash && event->type() == QEvent::WindowActivate) ++activations;
+        // Compared as a plain object: the splash may be in its destructor, no frmSplash any more.
+        if (watched == watchedSplash && event->type() == QEvent::WindowActivate) ++activations;
         return QObject::eventFilter(watched, event);
     }
 
