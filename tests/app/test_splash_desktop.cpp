@@ -6,7 +6,9 @@
 
 #include "app/startup/Module1.h"
 #include "app/startup/frmSplash.h"
+#include "app/startup/frmSplash_ui.h"
 
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -142,13 +144,31 @@ private slots:
     }
 
     // The user bringing the splash forward while the main window is in front still stops the
-    // countdown, as a click on its band does.
+    // countdown: a real click on its band (the window manager raises and focuses it), or a
+    // program asking the window manager to activate it.
+    void userActivationStopsCountdown_data() {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("click on the band") << true;
+        QTest::newRow("activation request") << false;
+    }
     void userActivationStopsCountdown() {
+        QFETCH(bool, click);
         fx->lib.AddPorts({1});
         Start();
         fx->clock.Advance(1600);
         QVERIFY(Settle([&] { return mainWindow && mainWindow->isActiveWindow(); }));
-        splash->activateWindow();
+        if (click) {
+            // Right of the product line, in the band's lower part: outside the main window.
+            const QPoint at = splash->ui->Frame1->mapToGlobal(QPoint(780, 60));
+            QVERIFY(!mainWindow->frameGeometry().contains(at));
+            QCOMPARE(
+                QProcess::execute(QStringLiteral("xdotool"),
+                                  {QStringLiteral("mousemove"), QString::number(at.x()),
+                                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+                0);
+        } else {
+            splash->activateWindow();
+        }
         QVERIFY(QTest::qWaitForWindowActive(splash));
         QVERIFY(!splash->Timer1->Enabled());
         fx->clock.Advance(1000);
