@@ -297,6 +297,40 @@ private slots:
         QCOMPARE(fx->clock.Now() - loaded, std::uint64_t(500));
     }
 
+    // A window manager hands the focus back to the splash when another window of the program goes
+    // away: the no-port warning after the load, or the main window closed in the last half second.
+    // That activation is not the user's; the splash still closes at its 20th tick.
+    void focusHandedBackKeepsCountdown_data() {
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("after the no-port warning") << true;
+        QTest::newRow("after the main window closed") << false;
+    }
+    void focusHandedBackKeepsCountdown() {
+        QFETCH(bool, warning);
+        if (warning) {
+            fx->lib.RemovePort(1);
+            fx->onMessage = [] {
+                QWidget box; // stands for the modal box: shown, active, then gone
+                box.show();
+                box.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&box));
+            };
+        }
+        Start();
+        fx->clock.Advance(warning ? 1500 : 1600);
+        QVERIFY(mainWindow);
+        if (!warning) {
+            QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+            QVERIFY(mainWindow->close());
+        }
+        Activate(splash);
+        QVERIFY(splash->Timer1->Enabled());
+        fx->clock.Advance(warning ? 499 : 399);
+        QVERIFY(SplashOpen());
+        fx->clock.Advance(1);
+        QVERIFY(!SplashOpen());
+    }
+
     void mainWindowClosedWhileSplashOpen() {
         Start();
         fx->clock.Advance(1600);
