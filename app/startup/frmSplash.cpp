@@ -2,6 +2,7 @@
 
 #include "app/look/maker.h"
 #include "app/look/placement.h"
+#include "app/look/taskbar.h"
 #include "app/look/winfonts.h"
 #include "app/startup/Module1.h"
 #include "app/startup/startuptrace.h"
@@ -12,8 +13,10 @@
 #include "platform/timer.h"
 #include "ui_frmSplash.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -36,7 +39,9 @@ frmSplash::frmSplash(MainWindowFactory makeMain, QWidget* parent)
     tk86::InstallFontSubstitutes();
     ui->setupUi(this);
     picture_.load(QString::fromLatin1(tk86::Assets::Splash));
-    // A tool window has no task bar button; it still ends the program when it is the last one.
+    // No task bar button: a tool window, and on X11 the skip-taskbar state as well, since many
+    // window managers list tool windows too. It stays a window that can become active, which its
+    // countdown rule reads, and it still ends the program when it is the last one.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_QuitOnClose, true);
     setAttribute(Qt::WA_DeleteOnClose, true);
@@ -49,6 +54,10 @@ frmSplash::frmSplash(MainWindowFactory makeMain, QWidget* parent)
     ui->Frame1->installEventFilter(this);
     ui->labURL->installEventFilter(this);
 
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        if (now && now != windowHandle()) lastOtherFocus_ = now;
+    });
+
     Timer1 = tk86::CreateTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->SetInterval(TickInterval);
@@ -56,6 +65,7 @@ frmSplash::frmSplash(MainWindowFactory makeMain, QWidget* parent)
 
     Form_Load();
     tk86::CentreOnScreen(this);
+    tk86::KeepOffTaskBar(this);
 }
 
 frmSplash::~frmSplash() {
@@ -78,7 +88,17 @@ bool frmSplash::event(QEvent* event) {
 
 void frmSplash::Form_Activate() {
     if (loadingMain_) return;
+    // After the 15th tick an activation stops the countdown only when the user brought the splash
+    // forward; the focus handed back from a window that has just gone leaves it running, so that
+    // the splash still closes at its 20th tick.
+    if (!Module1::IsStartup && HandedBackByWindowManager()) return;
     Timer1->SetEnabled(Module1::IsStartup);
+}
+
+// Qt sends the activation before it reports the new focus window, so lastOtherFocus_ still names
+// the window the focus came from.
+bool frmSplash::HandedBackByWindowManager() const {
+    return !lastOtherFocus_ || !lastOtherFocus_->isVisible();
 }
 
 void frmSplash::Timer1_Timer() {
@@ -136,9 +156,17 @@ bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
             SetUrlColour(QColor(0, 0, 255));
             return true;
         }
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            urlPressed_ = true;
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            labURL_Click();
+            // Like any link: a press that leaves the label before its release is called off.
+            const bool over =
+                ui->labURL->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (std::exchange(urlPressed_, false) && over) labURL_Click();
             return true;
         }
     } else if (watched == ui->Frame1 && event->type() == QEvent::MouseMove) {

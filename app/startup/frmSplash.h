@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 
 namespace Ui {
@@ -38,6 +39,7 @@ protected:
 private:
     void Form_Load();
     void Form_Activate();
+    bool HandedBackByWindowManager() const;
     void Form_Click();
     void Timer1_Timer();
     void labURL_Click();
@@ -52,4 +54,10 @@ private:
     // Set while the main window loads inside a tick: a modal box may be open then, and ticks and
     // activations that arrive meanwhile are ignored.
     bool loadingMain_ = false;
+    // The last other window of the program that held the focus. A window manager hands the focus
+    // back to the splash when that window goes away (the no-port warning, the main window): such an
+    // activation is not the user's, and the countdown goes on through it.
+    QPointer<QWindow> lastOtherFocus_;
+    // A press on the web address, so that only a release over it opens the address.
+    bool urlPressed_ = false;
 };

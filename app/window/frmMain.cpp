@@ -1,5 +1,6 @@
 #include "app/window/frmMain.h"
 
+#include "app/look/compactcombo.h"
 #include "app/look/maker.h"
 #include "app/look/placement.h"
 #include "app/look/titlestyle.h"
@@ -66,6 +67,10 @@ frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent)
     titles->setParent(this);
     for (QGroupBox* frame : client->findChildren<QGroupBox*>())
         frame->setStyle(titles);
+    // "COM10" and on fit the 65 pixel port list only with a narrower arrow.
+    auto* compact = new tk86::CompactComboStyle();
+    compact->setParent(this);
+    ui->ComboPort->setStyle(compact);
     for (QComboBox* box : {ui->IN_Type1, ui->IN_Type2, ui->IN_Type3, ui->IN_Type4})
         tk86::MakeChooseOnlyBox(box, QStringLiteral("请选择"));
 

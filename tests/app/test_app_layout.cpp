@@ -8,6 +8,7 @@
 #include "app/look/titlestyle.h"
 #include "app/look/winfonts.h"
 
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
 namespace {
@@ -140,6 +142,23 @@ QString ControlText(QWidget* w) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
     return {};
+}
+
+// The first and last column in area that holds a dark pixel (text ink on a light ground; the
+// antialiased edges of the outer strokes may stay lighter).
+QPair<int, int> DarkSpan(const QImage& image, const QRect& area) {
+    int first = -1;
+    int last = -1;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
 }
 
 } // namespace
@@ -338,6 +357,87 @@ private slots:
                          qPrintable(frame->objectName() + " / " + control->objectName()));
             }
         }
+    }
+
+    // Every control of a frame lies inside the frame's line, at its place; only the two "Reset"
+    // buttons sit on the top edge, and the hidden auto-search button lies beyond the right one.
+    void frameControlsInsideBorder() {
+        const QSet<QString> onTheEdge = {QStringLiteral("Command24"), QStringLiteral("Command30"),
+                                         QStringLiteral("Command1")};
+        for (const Control& c : Controls) {
+            auto* frame = w->findChild<QGroupBox*>(QString::fromLatin1(c.parent));
+            if (!frame || onTheEdge.contains(QString::fromLatin1(c.name))) continue;
+            const QRect border = tk86::FrameBorder(frame);
+            const QRect inside = border.adjusted(tk86::FrameLineWidth, tk86::FrameLineWidth,
+                                                 -tk86::FrameLineWidth, -tk86::FrameLineWidth);
+            auto* control = w->findChild<QWidget*>(QString::fromLatin1(c.name));
+            QVERIFY(control);
+            QVERIFY2(inside.contains(control->geometry()),
+                     qPrintable(QStringLiteral("%1 in %2: %3 outside %4")
+                                    .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.parent))
+                                    .arg(QDebug::toString(control->geometry()), QDebug::toString(inside))));
+        }
+    }
+
+    // The line is drawn where that border lies: left of the caption, the first pixel down from the
+    // frame's top that is not background is the top line, and the left line runs down from it.
+    void frameLineDrawnAtBorder() {
+        w->show();
+        for (QGroupBox* frame : w->findChildren<QGroupBox*>()) {
+            const QRect border = tk86::FrameBorder(frame);
+            const QImage image = frame->grab().toImage();
+            const int x = border.left() + 3;
+            const QRgb background = image.pixel(x, 0);
+            int firstInk = -1;
+            for (int y = 0; y < image.height() && firstInk < 0; ++y)
+                if (image.pixel(x, y) != background) firstInk = y;
+            QVERIFY2(
+                firstInk == border.top(),
+                qPrintable(frame->objectName() +
+                           QStringLiteral(": line at %1, border at %2").arg(firstInk).arg(border.top())));
+            QVERIFY2(image.pixel(border.left(), border.top() + 8) != background,
+                     qPrintable(frame->objectName()));
+        }
+    }
+
+    // COM1 to COM16 (and COM100) are drawn whole in the 65 pixel port list and in its open list:
+    // the dark pixels of each name span its glyphs' width and stop short of the field's edge.
+    void portNamesReadable() {
+        fx->lib.AddPorts({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 100});
+        frmMain* window = fx->Restart();
+        window->show();
+        QComboBox* box = tests::Ctl<QComboBox>(window, "ComboPort");
+        QCOMPARE(box->geometry(), QRect(8, 16, 65, 20));
+        QCOMPARE(box->count(), 17);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.subControls = QStyle::SC_All;
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i) {
+            box->setCurrentIndex(i);
+            const QString text = box->itemText(i);
+            const QPair<int, int> ink = DarkSpan(box->grab().toImage(), field);
+            // The label is clipped a pixel inside the field; a clipped name runs up to that edge.
+            QVERIFY2(ink.second < field.right() - 1, qPrintable(text));
+            QVERIFY2(ink.second - ink.first + 1 >= box->fontMetrics().tightBoundingRect(text).width() - 3,
+                     qPrintable(text));
+        }
+        box->setCurrentIndex(0);
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QImage shown = list->viewport()->grab().toImage();
+        for (int i = 1; i < box->count(); ++i) { // the first row is the highlighted one
+            const QString text = box->itemText(i);
+            const QRect row = list->visualRect(box->model()->index(i, 0)) & list->viewport()->rect();
+            QVERIFY2(!row.isEmpty(), qPrintable(text));
+            const QPair<int, int> ink = DarkSpan(shown, row);
+            QVERIFY2(ink.second < row.right() - 1, qPrintable(text));
+            QVERIFY2(ink.second - ink.first + 1 >= list->fontMetrics().tightBoundingRect(text).width() - 3,
+                     qPrintable(text));
+        }
+        box->hidePopup();
     }
 
     void titleLabel() {

@@ -183,6 +183,7 @@ private slots:
     void activationAfter15StopsCountdown() {
         Start();
         fx->clock.Advance(1600);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
         Activate(splash); // e.g. a click on the band while the main window is in front
         QVERIFY(!splash->Timer1->Enabled());
         fx->clock.Advance(5000);
@@ -223,6 +224,33 @@ private slots:
         QVERIFY(SplashOpen());
         fx->clock.Advance(1000);
         QCOMPARE(mainWindowsMade, 1);
+    }
+
+    // Like any link, the address opens only for a release over it; a press that is dragged off the
+    // label before it is released, or a release alone, opens nothing.
+    void urlOpensOnlyForReleaseOverIt_data() {
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<QPoint>("releasedAt");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("press and release over it") << true << QPoint(5, 5) << true;
+        QTest::newRow("released left of it") << true << QPoint(-10, 5) << false;
+        QTest::newRow("released below it") << true << QPoint(5, 40) << false;
+        QTest::newRow("release alone") << false << QPoint(5, 5) << false;
+    }
+    void urlOpensOnlyForReleaseOverIt() {
+        QFETCH(bool, pressed);
+        QFETCH(QPoint, releasedAt);
+        QFETCH(bool, opens);
+        int opened = 0;
+        tk86::SetShellHook([&](const QString&, const QString&, int) { ++opened; });
+        Start();
+        QLabel* url = tests::Ctl<QLabel>(splash, "labURL");
+        if (pressed) Send(url, QEvent::MouseButtonPress, QPoint(5, 5));
+        Send(url, QEvent::MouseButtonRelease, releasedAt); // the pressed widget gets the release
+        QCOMPARE(opened, opens ? 1 : 0);
+        // The next whole click opens it again.
+        Click(url, QPoint(5, 5));
+        QCOMPARE(opened, opens ? 2 : 1);
     }
 
     void urlColourFollowsPointer() {
@@ -267,6 +295,40 @@ private slots:
         const std::uint64_t loaded = fx->clock.Now();
         fx->clock.AdvanceUntil([&] { return !SplashOpen(); }, 2000);
         QCOMPARE(fx->clock.Now() - loaded, std::uint64_t(500));
+    }
+
+    // A window manager hands the focus back to the splash when another window of the program goes
+    // away: the no-port warning after the load, or the main window closed in the last half second.
+    // That activation is not the user's; the splash still closes at its 20th tick.
+    void focusHandedBackKeepsCountdown_data() {
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("after the no-port warning") << true;
+        QTest::newRow("after the main window closed") << false;
+    }
+    void focusHandedBackKeepsCountdown() {
+        QFETCH(bool, warning);
+        if (warning) {
+            fx->lib.RemovePort(1);
+            fx->onMessage = [] {
+                QWidget box; // stands for the modal box: shown, active, then gone
+                box.show();
+                box.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&box));
+            };
+        }
+        Start();
+        fx->clock.Advance(warning ? 1500 : 1600);
+        QVERIFY(mainWindow);
+        if (!warning) {
+            QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+            QVERIFY(mainWindow->close());
+        }
+        Activate(splash);
+        QVERIFY(splash->Timer1->Enabled());
+        fx->clock.Advance(warning ? 499 : 399);
+        QVERIFY(SplashOpen());
+        fx->clock.Advance(1);
+        QVERIFY(!SplashOpen());
     }
 
     void mainWindowClosedWhileSplashOpen() {
