@@ -307,7 +307,7 @@ int RunWatch(const Invocation& inv) {
                     due - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
             if (stopRequested) break;
         }
-        Record row{Plain(QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODate))};
+        Record row{Plain(QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs))};
         Record r = ReadBlock(m, temps, status);
         row.insert(row.end(), r.begin(), r.end());
         Out(w.Row(row));
