@@ -101,17 +101,16 @@ QString Hex(const ByteArray& b) {
     return QString::fromStdString(GetHEXString(b));
 }
 
-// --dry-run: the frames, one row each, nothing sent.
+// --dry-run: the frames, one row each, nothing sent. Text: "what frame".
 int PrintFrames(const Invocation& inv, const std::vector<profile::Write>& writes) {
     RowWriter w(inv.format);
-    for (const profile::Write& x : writes)
-        if (inv.format == Format::Text)
-            Out(QString::fromStdString(x.what) + ' ' +
-                Hex(profile::RequestFrame(static_cast<std::uint8_t>(inv.address), x)) + '\n');
-        else
-            Out(w.Row({Plain(QStringLiteral("write"), QString::fromStdString(x.what)),
-                       Plain(QStringLiteral("frame"),
-                             Hex(profile::RequestFrame(static_cast<std::uint8_t>(inv.address), x)))}));
+    for (const profile::Write& x : writes) {
+        const QString what = QString::fromStdString(x.what);
+        const QString frame = Hex(profile::RequestFrame(static_cast<std::uint8_t>(inv.address), x));
+        Out(inv.format == Format::Text
+                ? what + ' ' + frame + '\n'
+                : w.Row({Plain(QStringLiteral("write"), what), Plain(QStringLiteral("frame"), frame)}));
+    }
     return Exit::Ok;
 }
 
