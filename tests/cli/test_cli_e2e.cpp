@@ -347,9 +347,11 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(document);
         f.close();
+        const int heard = shared_.Heard();
         const CliResult r = Cli(shared_.Path(), {"profile", "apply", file});
         QVERIFY2(r.code == 2, qPrintable(r.Text()));
         QVERIFY2(r.err.contains(named), qPrintable(r.Text()));
+        QCOMPARE(shared_.Heard(), heard);
     }
 
     void refusedValuesSendNothing_data() {
