@@ -1,5 +1,5 @@
-# Install layout: the AppStream metainfo and the man pages. The programs are installed by app/ and
-# sim/, the desktop entry and the icons by assets/.
+# Install layout: the AppStream metainfo and the man pages. The programs are installed by app/,
+# sim/ and cli/, the desktop entry and the icons by assets/.
 
 set(TK86_APPSTREAM_ID io.github.tk86.tk86)
 # Date of the release named by project(VERSION); change both together.
@@ -15,7 +15,8 @@ find_program(HELP2MAN help2man REQUIRED)
 set(man_dir ${CMAKE_BINARY_DIR}/share/man)
 set(man_pages)
 foreach(row "tk86|configure and read the TK86 temperature transmitter"
-            "tk86-sim|simulated TK86 temperature transmitter on a pseudo-terminal")
+            "tk86-sim|simulated TK86 temperature transmitter on a pseudo-terminal"
+            "tk86-cli|read, configure and find TK86 temperature transmitters from the command line")
     tk86_unpack_row("${row}" program summary)
     if(NOT TARGET ${program})
         continue()

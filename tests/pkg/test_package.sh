@@ -62,7 +62,7 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 
 # --- its files
-for f in usr/bin/tk86 usr/bin/tk86-sim; do
+for f in usr/bin/tk86 usr/bin/tk86-sim usr/bin/tk86-cli; do
     check "$f is an executable" test -x "$root/$f"
 done
 desktop=$root/usr/share/applications/tk86.desktop
@@ -80,7 +80,7 @@ metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml 2>/dev/null | head -n 1)
 check "metainfo is there" test -n "$metainfo"
 check "metainfo passes appstreamcli validate" appstreamcli validate --no-net --pedantic "$metainfo"
 check "metainfo's release is $version" grep -q "<release version=\"$version\"" "$metainfo"
-for p in tk86 tk86-sim; do
+for p in tk86 tk86-sim tk86-cli; do
     page=$root/usr/share/man/man1/$p.1.gz
     check "man page of $p is there" test -f "$page"
     check "man page of $p names it" zgrep -q "^\.TH $(echo "$p" | tr a-z A-Z) " "$page"
@@ -91,6 +91,7 @@ bin=$root/usr/bin
 check "tk86 --version prints the version" test "$("$bin/tk86" --version)" = "tk86 $version"
 check "tk86 -v prints the version" test "$("$bin/tk86" -v)" = "tk86 $version"
 check "tk86 --help lists --version" matches "$("$bin/tk86" --help)" "--version"
+check "tk86-cli --version prints the version" test "$("$bin/tk86-cli" --version)" = "tk86-cli $version"
 
 # The simulator prints its device path first; the tool restores 9600 baud (list index 5) from a
 # settings file of its own, so the user's settings are neither read nor changed.
@@ -107,5 +108,9 @@ if [ -c "$device" ]; then
         XDG_CONFIG_HOME="$scratch/config" HOME="$scratch" timeout 30 "$bin/tk86" -platform offscreen)
     echo "CH1 read by the unpacked tk86: '$reading'"
     check "unpacked tk86 reads CH1 from tk86-sim" matches "$reading" '^-?[0-9]+\.[0-9]$'
+    temps=$(XDG_CONFIG_HOME="$scratch/config" timeout 30 "$bin/tk86-cli" --port "$device" read temps)
+    echo "Temperatures read by the unpacked tk86-cli: $(echo $temps)"
+    check "unpacked tk86-cli reads the four temperatures from tk86-sim" \
+        matches "$temps" $'^CH1 -?[0-9.]+\nCH2 -?[0-9.]+\nCH3 -?[0-9.]+\nCH4 -?[0-9.]+$'
 fi
 finish

@@ -1,0 +1,170 @@
+// tk86-cli against tk86-sim: a read of the four temperatures at 9600 bit/s, whole process, beside
+// mbpoll reading the same four registers (runs taken in turn, the ratio pair by pair); and a scan of
+// one port at all eleven rates and addresses 1 to 247 against the sum of its reply timeouts.
+#include "bench/benchutil.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cmath>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int Rate = 9600;
+
+// Starts one program with its output thrown away and waits for it: the wall time in ms, or -1 when
+// it failed.
+double TimedRun(const QString& program, const QStringList& args) {
+    std::vector<QByteArray> store{program.toLocal8Bit()};
+    for (const QString& a : args)
+        store.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& s : store)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const double start = bench::NowMs();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    const double wall = bench::NowMs() - start;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? wall : -1;
+}
+
+struct Sim {
+    QProcess proc;
+    QString device;
+    explicit Sim(const QStringList& args) {
+        proc.start(bench::ToolPath(QStringLiteral("tk86-sim")), args);
+        if (!proc.waitForStarted(5000)) bench::Broken(QStringLiteral("tk86-sim did not start"));
+        bench::RunEventsFor(5000, [&] {
+            if (proc.canReadLine()) device = QString::fromLocal8Bit(proc.readLine()).trimmed();
+            return !device.isEmpty();
+        });
+        if (device.isEmpty()) bench::Broken(QStringLiteral("tk86-sim printed no device"));
+    }
+    ~Sim() {
+        proc.terminate();
+        if (!proc.waitForFinished(3000)) proc.kill();
+    }
+};
+
+void ReadAgainstMbpoll(bool quick) {
+    const QString mbpoll = QStandardPaths::findExecutable(QStringLiteral("mbpoll"));
+    if (mbpoll.isEmpty())
+        bench::Broken(QStringLiteral("mbpoll is not installed (scripts/setup installs it)"));
+    const QString cli = bench::ToolPath(QStringLiteral("tk86-cli"));
+    Sim sim({QStringLiteral("--baud"), QString::number(Rate)});
+    const QStringList ours{QStringLiteral("--port"), sim.device,
+                           QStringLiteral("--baud"), QString::number(Rate),
+                           QStringLiteral("read"),   QStringLiteral("temps")};
+    // The same request: station 1, function 03, four registers from 0x0028, one poll.
+    const QStringList theirs{QStringLiteral("-m"),
+                             QStringLiteral("rtu"),
+                             QStringLiteral("-b"),
+                             QString::number(Rate),
+                             QStringLiteral("-P"),
+                             QStringLiteral("none"),
+                             QStringLiteral("-a"),
+                             QStringLiteral("1"),
+                             QStringLiteral("-t"),
+                             QStringLiteral("4"),
+                             QStringLiteral("-0"),
+                             QStringLiteral("-r"),
+                             QStringLiteral("40"),
+                             QStringLiteral("-c"),
+                             QStringLiteral("4"),
+                             QStringLiteral("-1"),
+                             sim.device};
+    // A warm-up of each, checked: both read the four values.
+    QProcess check;
+    check.start(cli, ours);
+    check.waitForFinished(10000);
+    if (check.exitCode() != 0 || check.readAllStandardOutput().count("CH") != 4)
+        bench::Broken(QStringLiteral("tk86-cli read temps failed: ") +
+                      QString::fromLocal8Bit(check.readAllStandardError()));
+    check.start(mbpoll, theirs);
+    check.waitForFinished(10000);
+    if (check.exitCode() != 0 || check.readAllStandardOutput().count("]:") != 4)
+        bench::Broken(QStringLiteral("mbpoll failed"));
+
+    const int runs = quick ? 3 : 30;
+    std::vector<double> a, b, ratio;
+    for (int i = 0; i < runs; ++i) {
+        const double x = TimedRun(cli, ours), y = TimedRun(mbpoll, theirs);
+        if (x < 0 || y < 0) bench::Broken(QStringLiteral("a timed read failed"));
+        a.push_back(x);
+        b.push_back(y);
+        ratio.push_back(x / y);
+    }
+    const auto r = bench::SpreadOf(ratio);
+    bench::Row(QStringLiteral("CLI: tk86-cli read temps at 9600, whole process"),
+               bench::Show(bench::SpreadOf(a), 1, QStringLiteral("ms"), a.size()),
+               QStringLiteral("(reported)"), QStringLiteral("-"));
+    bench::Row(QStringLiteral("CLI: mbpoll, the same four registers"),
+               bench::Show(bench::SpreadOf(b), 1, QStringLiteral("ms"), b.size()),
+               QStringLiteral("(reported)"), QStringLiteral("-"));
+    bench::Row(QStringLiteral("CLI: read temps, tk86-cli / mbpoll"),
+               bench::Show(r, 2, QStringLiteral("×"), runs, QStringLiteral("pairs")),
+               QStringLiteral("within 1.3 ×"), r.median <= 1.3);
+}
+
+// The scan's timeout at a rate: 50 ms plus the line time of a one-register read and its reply
+// (15 characters of 10 bits), as tk86-cli computes it.
+int ScanTimeoutMs(int rate) {
+    return 50 + static_cast<int>(std::ceil(15 * 10 * 1000.0 / rate));
+}
+
+void ScanOnePort(bool quick) {
+    const QList<int> all{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200};
+    const QList<int> rates = quick ? QList<int>{9600, 115200} : all;
+    const int last = quick ? 4 : 247;
+    // The module answers the very last probe, so the scan walks everything.
+    Sim sim({QStringLiteral("--baud"), QString::number(rates.back()), QStringLiteral("--address"),
+             QString::number(last)});
+    double bound = 0;
+    for (int rate : rates)
+        bound += last * ScanTimeoutMs(rate);
+    QProcess scan;
+    const double start = bench::NowMs();
+    QStringList rateList;
+    for (int r : rates)
+        rateList << QString::number(r);
+    scan.start(bench::ToolPath(QStringLiteral("tk86-cli")),
+               {QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("scan"),
+                QStringLiteral("--ports"), sim.device, QStringLiteral("--rates"), rateList.join(','),
+                QStringLiteral("--addresses"), QStringLiteral("1-%1").arg(last)});
+    if (!scan.waitForFinished(static_cast<int>(bound * 2 + 30000)))
+        bench::Broken(QStringLiteral("the scan did not end"));
+    const double wall = bench::NowMs() - start;
+    const QString out = QString::fromLocal8Bit(scan.readAllStandardOutput());
+    if (scan.exitCode() != 0 || !out.contains(QStringLiteral(",%1,%2,").arg(rates.back()).arg(last)))
+        bench::Broken(QStringLiteral("the scan missed the module: ") + out +
+                      QString::fromLocal8Bit(scan.readAllStandardError()));
+    bench::Row(QStringLiteral("CLI: scan of one port, %1 rates, addresses 1-%2").arg(rates.size()).arg(last),
+               QStringLiteral("%1 s, %2 of the sum of its timeouts (%3 s)")
+                   .arg(bench::Num(wall / 1000, 1), bench::Num(wall / bound, 3), bench::Num(bound / 1000, 1)),
+               QStringLiteral("within 1.01 × that sum"), wall <= 1.01 * bound);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = bench::Quick(argc, argv);
+    QCoreApplication app(argc, argv);
+    bench::IsolateSettings();
+    ReadAgainstMbpoll(quick);
+    ScanOnePort(quick);
+    return 0;
+}

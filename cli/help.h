@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+namespace tk86::cli {
+
+// The --help text (also the man page, through help2man).
+QString HelpText();
+QString VersionText();
+
+} // namespace tk86::cli

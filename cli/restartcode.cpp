@@ -1,0 +1,39 @@
+#include "cli/restartcode.h"
+
+#include "profile/values.h"
+
+#include <QSettings>
+
+namespace tk86::cli {
+
+namespace {
+// The window names its store after its executable, "tk86"; this program's own name is another.
+constexpr char StoreName[] = "tk86";
+} // namespace
+
+QString CodeText(std::uint16_t code) {
+    return QStringLiteral("%1").arg(code, 4, 16, QChar('0')).toUpper();
+}
+
+RestartCodeSetting RestartCodeFrom(const std::optional<QString>& stored) {
+    RestartCodeSetting s;
+    if (!stored) return s;
+    if (const auto code = profile::ParseHexWord(stored->trimmed().toStdString())) {
+        s.code = *code;
+        return s;
+    }
+    s.warning = QStringLiteral("the stored RestartCode '%1' is not four hex digits; using %2")
+                    .arg(*stored, CodeText(DefaultRestartCode));
+    return s;
+}
+
+RestartCodeSetting StoredRestartCode() {
+    const QString app = QString::fromLatin1(StoreName);
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, app, app);
+    const QVariant v = store.value(QStringLiteral("Config/RestartCode"));
+    if (!v.isValid()) return RestartCodeFrom(std::nullopt);
+    // A list or other non-text value is as bad as a bad text.
+    return RestartCodeFrom(v.userType() == QMetaType::QString ? v.toString() : QStringLiteral("(not text)"));
+}
+
+} // namespace tk86::cli

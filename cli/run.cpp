@@ -1,0 +1,470 @@
+#include "cli/run.h"
+
+#include "cli/fields.h"
+#include "cli/help.h"
+#include "cli/master.h"
+#include "cli/output.h"
+#include "cli/restartcode.h"
+#include "codec/hexframe.h"
+#include "device/registers.h"
+#include "profile/values.h"
+#include "serial/portmap.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace tk86::cli {
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
+
+void Out(const QString& s) {
+    const QByteArray b = s.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stdout);
+    std::fflush(stdout);
+}
+
+void Err(const QString& s) {
+    const QByteArray b = ("tk86-cli: " + s + '\n').toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stderr);
+}
+
+// The exit status of a request's outcome.
+int CodeOf(Outcome o) {
+    switch (o) {
+    case Outcome::Answered:
+        return Exit::Ok;
+    case Outcome::Exception:
+        return Exit::Exception;
+    default:
+        return Exit::Failed;
+    }
+}
+
+// The worst status so far: the larger code.
+struct Status {
+    int code = Exit::Ok;
+    void Note(int c) { code = std::max(code, c); }
+};
+
+// The device of --port (a path, or COMn for port n of the port map) or the first port found.
+std::optional<QString> Device(const QString& given, QString& error) {
+    static const QRegularExpression com(QStringLiteral("^COM(\\d+)$"));
+    if (given.isEmpty()) {
+        const QString first = PortMap::Instance().Path(1);
+        if (first.isEmpty())
+            error = QStringLiteral("no serial port found (give --port DEV, or set TK86_PORTS)");
+        return first.isEmpty() ? std::nullopt : std::optional<QString>(first);
+    }
+    if (const auto m = com.match(given); m.hasMatch()) {
+        const QString path = PortMap::Instance().Path(m.captured(1).toInt());
+        if (path.isEmpty()) error = QStringLiteral("%1: no such port in the port list").arg(given);
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    }
+    return given;
+}
+
+// Opens the port of the invocation for its station; the status is Exit::Port when it fails.
+int OpenFor(const Invocation& inv, Master& m) {
+    QString error;
+    const auto dev = Device(inv.port, error);
+    if (!dev) {
+        Err(error);
+        return Exit::Port;
+    }
+    const OpenResult r = m.Open(Line{*dev, inv.baud, inv.parity, inv.stopBits});
+    if (!r.ok()) {
+        Err(r.reason);
+        return Exit::Port;
+    }
+    m.SetStation(inv.address);
+    m.SetTimeoutMs(inv.timeoutMs.value_or(500));
+    m.SetRetries(inv.retries);
+    return Exit::Ok;
+}
+
+QString Hex(const ByteArray& b) {
+    return QString::fromStdString(GetHEXString(b));
+}
+
+// --dry-run: the frames, one row each, nothing sent. Text: "what frame".
+int PrintFrames(const Invocation& inv, const std::vector<profile::Write>& writes) {
+    RowWriter w(inv.format);
+    for (const profile::Write& x : writes) {
+        const QString what = QString::fromStdString(x.what);
+        const QString frame = Hex(profile::RequestFrame(static_cast<std::uint8_t>(inv.address), x));
+        Out(inv.format == Format::Text
+                ? what + ' ' + frame + '\n'
+                : w.Row({Plain(QStringLiteral("write"), what), Plain(QStringLiteral("frame"), frame)}));
+    }
+    return Exit::Ok;
+}
+
+// Reads one block into its fields; a failed request leaves every field missing with the reason.
+Record ReadBlock(Master& m, const Block& b, Status& status) {
+    const Reply r = m.Read(b.reg, b.count);
+    Record out;
+    status.Note(CodeOf(r.outcome));
+    if (r.outcome != Outcome::Answered)
+        Err(QString::fromUtf8(b.name.data(), static_cast<qsizetype>(b.name.size())) + ": " + r.detail);
+    for (int i = 0; i < b.count; ++i)
+        out.push_back(
+            r.outcome == Outcome::Answered
+                ? Decode(b.kind, b.fields[static_cast<std::size_t>(i)], r.values[static_cast<std::size_t>(i)])
+                : Missing(b.fields[static_cast<std::size_t>(i)], r.detail));
+    return out;
+}
+
+int RunRead(const Invocation& inv) {
+    QString error;
+    const auto blocks = BlocksOf(inv.items, error);
+    if (blocks.empty()) {
+        Err(error);
+        return Exit::Usage;
+    }
+    Master m;
+    if (const int rc = OpenFor(inv, m)) return rc;
+    Status status;
+    Record all;
+    for (const Block* b : blocks) {
+        Record r = ReadBlock(m, *b, status);
+        all.insert(all.end(), r.begin(), r.end());
+    }
+    Out(FormatRecord(inv.format, all));
+    return status.code;
+}
+
+int RunSet(const Invocation& inv) {
+    QString error;
+    const auto list = ParseAssignments(inv.items, error);
+    if (list.empty()) {
+        Err(error);
+        return Exit::Usage;
+    }
+    std::vector<profile::Write> writes;
+    for (const Assignment& a : list)
+        writes.push_back(a.write);
+    if (inv.dryRun) return PrintFrames(inv, writes);
+    Master m;
+    if (const int rc = OpenFor(inv, m)) return rc;
+    Status status;
+    Record done;
+    bool needsRestart = false;
+    for (const Assignment& a : list) {
+        if (inv.broadcast) {
+            const ByteArray f = profile::RequestFrame(0, a.write);
+            if (!m.SendOnly(ByteArray(f.begin(), f.end() - 2))) {
+                Err(a.shown.name + ": the frame could not be sent");
+                status.Note(Exit::Failed);
+                done.push_back(Missing(a.shown.name.toStdString(), QStringLiteral("not sent")));
+                continue;
+            }
+        } else if (const Reply r = m.Write(a.write); r.outcome != Outcome::Answered) {
+            Err(a.shown.name + ": " + r.detail);
+            status.Note(CodeOf(r.outcome));
+            done.push_back(Missing(a.shown.name.toStdString(), r.detail));
+            continue;
+        }
+        done.push_back(a.shown);
+        needsRestart = needsRestart || a.write.reg == Reg::StationAddress || a.write.reg == Reg::BaudIndex ||
+                       a.write.reg == Reg::StopBitsIndex || a.write.reg == Reg::ParityIndex;
+    }
+    Out(FormatRecord(inv.format, done));
+    if (inv.broadcast) Err(QStringLiteral("broadcast: sent to every module, no reply awaited"));
+    if (needsRestart)
+        Err(QStringLiteral("the new address and line settings take effect when the module restarts"));
+    return status.code;
+}
+
+int RunRestart(const Invocation& inv) {
+    std::uint16_t code = 0;
+    if (inv.restartCode) {
+        code = *inv.restartCode;
+    } else {
+        const RestartCodeSetting s = StoredRestartCode();
+        if (!s.warning.isEmpty()) Err(s.warning);
+        code = s.code;
+    }
+    const profile::Write w{Reg::Restart, {code}, "restart"};
+    if (inv.dryRun) return PrintFrames(inv, {w});
+    Master m;
+    if (const int rc = OpenFor(inv, m)) return rc;
+    Reply r;
+    if (inv.broadcast) {
+        const ByteArray f = profile::RequestFrame(0, w);
+        if (!m.SendOnly(ByteArray(f.begin(), f.end() - 2)))
+            r = Reply{Outcome::NoReply, {}, 0, QStringLiteral("the frame could not be sent")};
+    } else {
+        r = m.Write(w);
+    }
+    if (r.outcome != Outcome::Answered) {
+        Err(QStringLiteral("restart: ") + r.detail);
+        Out(FormatRecord(inv.format, {Missing("restart", r.detail)}));
+        return CodeOf(r.outcome);
+    }
+    Out(FormatRecord(inv.format, {Plain(QStringLiteral("restart"), CodeText(code))}));
+    return Exit::Ok;
+}
+
+// Scan: one request's line time (a read of one register, 8 bytes, and its 7-byte reply) plus 50 ms.
+int ScanTimeoutMs(const Invocation& inv, int rate) {
+    if (inv.timeoutMs) return *inv.timeoutMs;
+    const double lineMs = 15 * CharacterMicros(rate, inv.parity, inv.stopBits) / 1000.0;
+    return 50 + static_cast<int>(std::ceil(lineMs));
+}
+
+int RunScan(const Invocation& inv) {
+    QStringList ports;
+    for (const QString& p : inv.scanPorts) {
+        QString error;
+        const auto dev = Device(p, error);
+        if (!dev) {
+            Err(error);
+            return Exit::Port;
+        }
+        ports << *dev;
+    }
+    if (inv.scanPorts.isEmpty())
+        for (int n = 1; n <= PortMap::Instance().Count(); ++n)
+            if (!PortMap::Instance().Path(n).isEmpty()) ports << PortMap::Instance().Path(n);
+    if (ports.isEmpty()) {
+        Err(QStringLiteral("no serial port found (give --ports DEV,..., or set TK86_PORTS)"));
+        return Exit::Port;
+    }
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    RowWriter w(inv.format);
+    int found = 0;
+    bool portFailed = false;
+    for (const QString& port : ports) {
+        Master m;
+        const OpenResult o = m.Open(Line{port, inv.scanRates.front(), inv.parity, inv.stopBits});
+        if (!o.ok()) {
+            Err(o.reason);
+            portFailed = true;
+            continue;
+        }
+        m.SetRetries(inv.retries);
+        for (int rate : inv.scanRates) {
+            if (!m.SetRate(rate)) {
+                Err(QStringLiteral("%1: cannot set %2 bit/s").arg(port).arg(rate));
+                continue;
+            }
+            m.SetTimeoutMs(ScanTimeoutMs(inv, rate));
+            for (int a = inv.scanFirst; a <= inv.scanLast && !stopRequested; ++a) {
+                m.SetStation(a);
+                const Reply r = m.Read(Reg::RandomId, 1);
+                if (r.outcome != Outcome::Answered && r.outcome != Outcome::Exception) continue;
+                ++found;
+                Record row{Plain(QStringLiteral("port"), port), Number(QStringLiteral("baud"), rate),
+                           Number(QStringLiteral("address"), a)};
+                row.push_back(r.outcome == Outcome::Answered ? Decode(Kind::Unsigned, "id", r.values.front())
+                                                             : Missing("id", r.detail));
+                Out(w.Row(row));
+            }
+        }
+    }
+    if (portFailed) return Exit::Port;
+    if (found == 0) {
+        Err(QStringLiteral("no module answered"));
+        return Exit::Failed;
+    }
+    return Exit::Ok;
+}
+
+int RunWatch(const Invocation& inv) {
+    Master m;
+    if (const int rc = OpenFor(inv, m)) return rc;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    const Block& temps = *FindBlock("temps");
+    RowWriter w(inv.format);
+    Status status;
+    const auto start = std::chrono::steady_clock::now();
+    const auto every = std::chrono::duration<double>(inv.everySeconds);
+    for (int n = 0; (inv.count == 0 || n < inv.count) && !stopRequested; ++n) {
+        if (n > 0) {
+            // On a fixed schedule from the start, so that slow replies do not make the rows drift.
+            const auto due =
+                start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(every * n);
+            while (!stopRequested && std::chrono::steady_clock::now() < due)
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    due - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
+            if (stopRequested) break;
+        }
+        Record row{Plain(QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs))};
+        Record r = ReadBlock(m, temps, status);
+        row.insert(row.end(), r.begin(), r.end());
+        Out(w.Row(row));
+    }
+    return status.code;
+}
+
+// Reads the settings a profile holds; the status says what the reads came to.
+int ReadSettings(Master& m, bool withAddress, profile::Settings& s) {
+    Status status;
+    auto read = [&](std::uint16_t reg, int count, const char* what) -> std::vector<std::uint16_t> {
+        const Reply r = m.Read(reg, count);
+        status.Note(CodeOf(r.outcome));
+        if (r.outcome != Outcome::Answered) Err(QString::fromLatin1(what) + ": " + r.detail);
+        return r.values;
+    };
+    const auto types = read(Reg::SensorType, Reg::Channels, "types");
+    const auto offsets = read(Reg::Offset, Reg::Channels, "offsets");
+    const auto baud = read(Reg::BaudIndex, 1, "baud");
+    const auto stop = read(Reg::StopBitsIndex, 1, "stop");
+    const auto parity = read(Reg::ParityIndex, 1, "parity");
+    const auto address = withAddress ? read(Reg::StationAddress, 1, "address") : std::vector<std::uint16_t>{};
+    if (status.code != Exit::Ok) return status.code;
+    // A value that no profile can hold is a reply this program cannot use.
+    auto refuse = [](const QString& field, const QString& why) {
+        Err(QStringLiteral("%1: the module holds %2").arg(field, why));
+        return Exit::Failed;
+    };
+    for (int ch = 0; ch < Reg::Channels; ++ch) {
+        const auto i = static_cast<std::size_t>(ch);
+        if (!profile::SensorNameOf(types[i]))
+            return refuse(QStringLiteral("channels[%1].type").arg(ch),
+                          QStringLiteral("the code %1, which names no sensor").arg(types[i]));
+        s.types[i] = static_cast<std::uint8_t>(types[i] & 0xFF);
+        s.offsets[i] = static_cast<std::int16_t>(offsets[i]);
+    }
+    s.baudIndex = baud[0] & 0xFF;
+    s.stopIndex = stop[0] & 0xFF;
+    s.parityIndex = parity[0] & 0xFF;
+    if (!profile::RateOfBaudIndex(s.baudIndex) || s.baudIndex == UnsupportedBaudIndex)
+        return refuse(QStringLiteral("line.baud"),
+                      QStringLiteral("the index %1, which names no rate a PC port runs at").arg(s.baudIndex));
+    if (!profile::StopBitsOfIndex(s.stopIndex))
+        return refuse(QStringLiteral("line.stop"),
+                      QStringLiteral("the index %1, which names no stop bits").arg(s.stopIndex));
+    if (!profile::ParityTextOf(s.parityIndex))
+        return refuse(QStringLiteral("line.parity"),
+                      QStringLiteral("the index %1, which names no parity").arg(s.parityIndex));
+    if (withAddress) s.address = address[0];
+    return Exit::Ok;
+}
+
+int RunProfileSave(const Invocation& inv) {
+    const bool toStdout = inv.file == QLatin1String("-");
+    QSaveFile file(inv.file);
+    // Checked before anything is sent: a profile that cannot be written is not worth the reads.
+    if (!toStdout && !file.open(QIODevice::WriteOnly)) {
+        Err(QStringLiteral("cannot write %1: %2").arg(inv.file, file.errorString()));
+        return Exit::Usage;
+    }
+    Master m;
+    if (const int rc = OpenFor(inv, m)) return rc;
+    profile::Settings s;
+    if (const int rc = ReadSettings(m, inv.withAddress, s)) return rc;
+    const QByteArray doc = profile::ToJson(s);
+    if (toStdout) {
+        Out(QString::fromUtf8(doc));
+        return Exit::Ok;
+    }
+    file.write(doc);
+    if (!file.commit()) {
+        Err(QStringLiteral("cannot write %1: %2").arg(inv.file, file.errorString()));
+        return Exit::Failed;
+    }
+    return Exit::Ok;
+}
+
+QString FieldText(const profile::Settings& s, const QString& field) {
+    const QJsonDocument d = QJsonDocument::fromJson(profile::ToJson(s));
+    QJsonValue v = d.object();
+    for (const QString& part : field.split('.')) {
+        const auto m = QRegularExpression(QStringLiteral("^(\\w+)(?:\\[(\\d)\\])?$")).match(part);
+        v = v.toObject().value(m.captured(1));
+        if (!m.captured(2).isEmpty()) v = v.toArray().at(m.captured(2).toInt());
+    }
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return QString::number(v.toDouble());
+    return QStringLiteral("-");
+}
+
+int RunProfileApply(const Invocation& inv) {
+    QFile f(inv.file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Err(QStringLiteral("cannot read %1: %2").arg(inv.file, f.errorString()));
+        return Exit::Usage;
+    }
+    const profile::LoadResult loaded = profile::FromJson(f.readAll());
+    if (!loaded.settings) {
+        Err(QStringLiteral("%1: %2%3")
+                .arg(inv.file, loaded.field.isEmpty() ? QString() : loaded.field + ": ", loaded.error));
+        return Exit::Usage;
+    }
+    const profile::Settings& want = *loaded.settings;
+    const auto writes = profile::PlanWrites(want);
+    if (inv.dryRun) return PrintFrames(inv, writes);
+    Master m;
+    if (const int rc = OpenFor(inv, m)) return rc;
+    for (const profile::Write& w : writes) {
+        const Reply r = m.Write(w);
+        if (r.outcome != Outcome::Answered) {
+            Err(QString::fromStdString(w.what) + ": " + r.detail +
+                "; the rest of the profile was not written");
+            return CodeOf(r.outcome);
+        }
+    }
+    profile::Settings got;
+    if (const int rc = ReadSettings(m, want.address.has_value(), got)) return rc;
+    const QStringList diff = profile::Differences(want, got);
+    for (const QString& field : diff)
+        Err(QStringLiteral("%1 differs: the profile has %2, the module %3")
+                .arg(field, FieldText(want, field), FieldText(got, field)));
+    Value differences{QStringLiteral("differences"),
+                      diff.isEmpty() ? QStringLiteral("none") : diff.join(' '),
+                      QJsonArray::fromStringList(diff),
+                      {},
+                      diff.join(';')};
+    Out(FormatRecord(inv.format,
+                     {Plain(QStringLiteral("applied"), inv.file),
+                      Number(QStringLiteral("writes"), static_cast<int>(writes.size())), differences}));
+    return diff.isEmpty() ? Exit::Ok : Exit::Failed;
+}
+
+} // namespace
+
+int Run(const Invocation& inv) {
+    switch (inv.command) {
+    case Command::Help:
+        Out(HelpText());
+        return Exit::Ok;
+    case Command::Version:
+        Out(VersionText());
+        return Exit::Ok;
+    case Command::Read:
+        return RunRead(inv);
+    case Command::Set:
+        return RunSet(inv);
+    case Command::Restart:
+        return RunRestart(inv);
+    case Command::Scan:
+        return RunScan(inv);
+    case Command::Watch:
+        return RunWatch(inv);
+    case Command::ProfileSave:
+        return RunProfileSave(inv);
+    case Command::ProfileApply:
+        return RunProfileApply(inv);
+    }
+    return Exit::Usage;
+}
+
+} // namespace tk86::cli

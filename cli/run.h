@@ -1,0 +1,17 @@
+#pragma once
+// Runs one parsed command against the module and returns the exit status.
+#include "cli/args.h"
+
+namespace tk86::cli {
+
+namespace Exit {
+inline constexpr int Ok = 0;
+inline constexpr int Failed = 1;    // no reply or a bad one; a profile read back differs
+inline constexpr int Usage = 2;     // usage or a refused value: nothing sent
+inline constexpr int Port = 3;      // the port could not be opened
+inline constexpr int Exception = 4; // the module answered with an exception
+} // namespace Exit
+
+int Run(const Invocation& inv);
+
+} // namespace tk86::cli

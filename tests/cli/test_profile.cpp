@@ -1,0 +1,272 @@
+// Profiles: the document a module's settings make and read back, every refusal naming its field,
+// the writes and their frames, and what differs between two modules.
+#include "codec/hexframe.h"
+#include "profile/profile.h"
+#include "profile/values.h"
+#include "profile/writes.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace tk86::profile;
+
+namespace {
+
+Settings Sample() {
+    Settings s;
+    s.types = {0x00, 0x01, 0x10, 0x17}; // PT100, PT1000, K, N
+    s.offsets = {-5, 127, -128, 0};
+    s.baudIndex = 6; // 19200
+    s.stopIndex = 1; // 1.5
+    s.parityIndex = 2;
+    return s;
+}
+
+// A valid document with one part replaced: `path` is "line.baud" or "channels[1].offset" etc.; an
+// undefined value removes the field.
+QByteArray With(const QString& path, const QJsonValue& value) {
+    QJsonObject doc = QJsonDocument::fromJson(ToJson(Sample())).object();
+    const QStringList parts = path.split('.');
+    if (parts.size() == 1) {
+        if (value.isUndefined())
+            doc.remove(path);
+        else
+            doc.insert(path, value);
+    } else if (parts[0] == "line") {
+        QJsonObject line = doc.value("line").toObject();
+        if (value.isUndefined())
+            line.remove(parts[1]);
+        else
+            line.insert(parts[1], value);
+        doc.insert("line", line);
+    } else {
+        const int ch = parts[0].mid(9, 1).toInt(); // channels[N]
+        QJsonArray channels = doc.value("channels").toArray();
+        QJsonObject c = channels[ch].toObject();
+        if (value.isUndefined())
+            c.remove(parts[1]);
+        else
+            c.insert(parts[1], value);
+        channels[ch] = c;
+        doc.insert("channels", channels);
+    }
+    return QJsonDocument(doc).toJson();
+}
+
+} // namespace
+
+class TestProfile : public QObject {
+    Q_OBJECT
+private slots:
+    void offsets_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tenths"); // 9999: refused
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("-0.5") << "-0.5" << -5;
+        QTest::newRow("+0.5") << "+0.5" << 5;
+        QTest::newRow("12.7") << "12.7" << 127;
+        QTest::newRow("-12.8") << "-12.8" << -128;
+        QTest::newRow("trailing zeros") << "1.500" << 15;
+        QTest::newRow("leading zeros") << "0003" << 30;
+        QTest::newRow("12.8") << "12.8" << 9999;
+        QTest::newRow("-12.9") << "-12.9" << 9999;
+        QTest::newRow("hundredths") << "0.05" << 9999;
+        QTest::newRow("comma") << "0,5" << 9999;
+        QTest::newRow("no digits after dot") << "5." << 9999;
+        QTest::newRow("no digits before dot") << ".5" << 9999;
+        QTest::newRow("space") << " 1" << 9999;
+        QTest::newRow("sign alone") << "-" << 9999;
+        QTest::newRow("many digits") << "100000000000000000000" << 9999;
+    }
+    void offsets() {
+        QFETCH(QString, text);
+        QFETCH(int, tenths);
+        const auto t = ParseOffsetTenths(text.toStdString());
+        QCOMPARE(t ? int(*t) : 9999, tenths);
+    }
+
+    void numberOffsets_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("tenths");
+        QTest::newRow("1.2") << 1.2 << 12;
+        QTest::newRow("-0.1") << -0.1 << -1;
+        QTest::newRow("12.7") << 12.7 << 127;
+        QTest::newRow("12.8") << 12.8 << 9999;
+        QTest::newRow("0.25") << 0.25 << 9999;
+        QTest::newRow("nan") << qQNaN() << 9999;
+    }
+    void numberOffsets() {
+        QFETCH(double, value);
+        QFETCH(int, tenths);
+        const auto t = OffsetTenthsOf(value);
+        QCOMPARE(t ? int(*t) : 9999, tenths);
+    }
+
+    void lineValues_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index"); // -1: refused
+        QTest::newRow("baud 300") << "baud"
+                                  << "300" << 0;
+        QTest::newRow("baud 9600") << "baud"
+                                   << "9600" << 5;
+        QTest::newRow("baud 43000") << "baud"
+                                    << "43000" << -1;
+        QTest::newRow("baud 56000") << "baud"
+                                    << "56000" << 9;
+        QTest::newRow("baud 115200") << "baud"
+                                     << "115200" << 11;
+        QTest::newRow("baud 230400") << "baud"
+                                     << "230400" << -1;
+        QTest::newRow("baud 09600") << "baud"
+                                    << "09600" << 5;
+        QTest::newRow("stop 1") << "stop"
+                                << "1" << 0;
+        QTest::newRow("stop 1.0") << "stop"
+                                  << "1.0" << 0;
+        QTest::newRow("stop 1.5") << "stop"
+                                  << "1.5" << 1;
+        QTest::newRow("stop 2") << "stop"
+                                << "2" << 2;
+        QTest::newRow("stop 0") << "stop"
+                                << "0" << -1;
+        QTest::newRow("parity none") << "parity"
+                                     << "none" << 0;
+        QTest::newRow("parity Odd") << "parity"
+                                    << "Odd" << 1;
+        QTest::newRow("parity EVEN") << "parity"
+                                     << "EVEN" << 2;
+        QTest::newRow("parity space") << "parity"
+                                      << "space" << -1;
+        QTest::newRow("sensor pt100") << "sensor"
+                                      << "pt100" << 0x00;
+        QTest::newRow("sensor N") << "sensor"
+                                  << "N" << 0x17;
+        QTest::newRow("sensor X") << "sensor"
+                                  << "X" << -1;
+    }
+    void lineValues() {
+        QFETCH(QString, what);
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        const std::string t = text.toStdString();
+        std::optional<int> got;
+        if (what == "baud") got = BaudIndexByText(t);
+        if (what == "stop") got = StopIndexByText(t);
+        if (what == "parity") got = ParityIndexByText(t);
+        if (what == "sensor")
+            if (const auto c = SensorCodeByName(t)) got = *c;
+        QCOMPARE(got.value_or(-1), index);
+    }
+
+    void roundTrip_data() {
+        QTest::addColumn<bool>("withAddress");
+        QTest::newRow("without address") << false;
+        QTest::newRow("with address") << true;
+    }
+    void roundTrip() {
+        QFETCH(bool, withAddress);
+        Settings s = Sample();
+        if (withAddress) s.address = 42;
+        const QByteArray doc = ToJson(s);
+        const QJsonObject o = QJsonDocument::fromJson(doc).object();
+        QCOMPARE(o.value("format").toString(), QStringLiteral("tk86-profile"));
+        QCOMPARE(o.value("version").toInt(), 1);
+        QCOMPARE(o.contains("address"), withAddress);
+        QCOMPARE(o.value("line").toObject().value("baud").toInt(), 19200);
+        QCOMPARE(o.value("line").toObject().value("stop").toDouble(), 1.5);
+        QCOMPARE(o.value("line").toObject().value("parity").toString(), QStringLiteral("EVEN"));
+        QCOMPARE(o.value("channels").toArray()[3].toObject().value("type").toString(), QStringLiteral("N"));
+        QCOMPARE(o.value("channels").toArray()[0].toObject().value("offset").toDouble(), -0.5);
+        const LoadResult back = FromJson(doc);
+        QVERIFY2(back.settings, qPrintable(back.field + ": " + back.error));
+        QCOMPARE(*back.settings, s);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("not JSON") << QByteArray("{") << "";
+        QTest::newRow("a list") << QByteArray("[]") << "";
+        QTest::newRow("no format") << With("format", QJsonValue::Undefined) << "format";
+        QTest::newRow("other format") << With("format", "tk87-profile") << "format";
+        QTest::newRow("no version") << With("version", QJsonValue::Undefined) << "version";
+        QTest::newRow("version 2") << With("version", 2) << "version";
+        QTest::newRow("version as text") << With("version", "1") << "version";
+        QTest::newRow("unknown field") << With("colour", "red") << "colour";
+        QTest::newRow("no channels") << With("channels", QJsonValue::Undefined) << "channels";
+        QTest::newRow("five channels") << With("channels", QJsonArray{1, 2, 3, 4, 5}) << "channels";
+        QTest::newRow("channel not an object") << With("channels", QJsonArray{1, 2, 3, 4}) << "channels[0]";
+        QTest::newRow("no type") << With("channels[2].type", QJsonValue::Undefined) << "channels[2].type";
+        QTest::newRow("bad type") << With("channels[1].type", "PT10") << "channels[1].type";
+        QTest::newRow("type as code") << With("channels[1].type", 16) << "channels[1].type";
+        QTest::newRow("no offset") << With("channels[3].offset", QJsonValue::Undefined)
+                                   << "channels[3].offset";
+        QTest::newRow("offset 12.8") << With("channels[0].offset", 12.8) << "channels[0].offset";
+        QTest::newRow("offset hundredths") << With("channels[0].offset", 0.05) << "channels[0].offset";
+        QTest::newRow("offset as text") << With("channels[0].offset", "0.5") << "channels[0].offset";
+        QTest::newRow("channel extra") << With("channels[1].gain", 2) << "channels[1].gain";
+        QTest::newRow("no line") << With("line", QJsonValue::Undefined) << "line";
+        QTest::newRow("no baud") << With("line.baud", QJsonValue::Undefined) << "line.baud";
+        QTest::newRow("baud 43000") << With("line.baud", 43000) << "line.baud";
+        QTest::newRow("baud fraction") << With("line.baud", 9600.5) << "line.baud";
+        QTest::newRow("stop 3") << With("line.stop", 3) << "line.stop";
+        QTest::newRow("parity mark") << With("line.parity", "MARK") << "line.parity";
+        QTest::newRow("line extra") << With("line.flow", "none") << "line.flow";
+        QTest::newRow("address 0") << With("address", 0) << "address";
+        QTest::newRow("address 248") << With("address", 248) << "address";
+        QTest::newRow("address fraction") << With("address", 1.5) << "address";
+    }
+    void refusals() {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, field);
+        const LoadResult r = FromJson(document);
+        QVERIFY(!r.settings);
+        QCOMPARE(r.field, field);
+        QVERIFY(!r.error.isEmpty());
+    }
+
+    void acceptsTheWindowsTexts() {
+        // Stop bits as the window writes them, parity in any case, the address in range.
+        QVERIFY(FromJson(With("line.stop", "1.5")).settings);
+        QCOMPARE(FromJson(With("line.parity", "odd")).settings->parityIndex, 1);
+        QCOMPARE(FromJson(With("address", 247)).settings->address, std::optional<int>(247));
+    }
+
+    void writesAndFrames() {
+        Settings s;
+        s.types = {0x00, 0x01, 0x10, 0x17};
+        s.offsets = {-5, 0, 0, 0};
+        s.baudIndex = 5;
+        const auto writes = PlanWrites(s);
+        QStringList frames;
+        for (const Write& w : writes)
+            frames << QString::fromStdString(w.what + ' ' + tk86::GetHEXString(RequestFrame(1, w)));
+        QCOMPARE(frames, (QStringList{"types 01 10 00 DC 00 04 08 00 00 00 01 00 10 00 17 18 DF",
+                                      "offsets 01 10 01 F4 00 04 08 FF FB 00 00 00 00 00 00 03 FE",
+                                      "baud 01 06 00 1F 00 05 78 0F", "stop 01 06 00 22 00 00 29 C0",
+                                      "parity 01 06 00 23 00 00 78 00"}));
+        s.address = 9;
+        QCOMPARE(PlanWrites(s).back().what, std::string("address"));
+        QCOMPARE(QString::fromStdString(tk86::GetHEXString(RequestFrame(1, PlanWrites(s).back()))).left(17),
+                 QStringLiteral("01 06 00 1E 00 09"));
+        QCOMPARE(QString::fromStdString(tk86::GetHEXString(ReadFrame(1, 0x28, 4))),
+                 QStringLiteral("01 03 00 28 00 04 C4 01"));
+    }
+
+    void differences() {
+        Settings a = Sample(), b = Sample();
+        QVERIFY(Differences(a, b).isEmpty());
+        b.offsets[1] = 0;
+        b.types[3] = 0x10;
+        b.baudIndex = 5;
+        b.address = 7; // compared only when the profile holds an address
+        QCOMPARE(Differences(a, b), (QStringList{"channels[1].offset", "channels[3].type", "line.baud"}));
+        a.address = 8;
+        QCOMPARE(Differences(a, b).last(), QStringLiteral("address"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfile)
+#include "test_profile.moc"
