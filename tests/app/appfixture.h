@@ -11,7 +11,6 @@
 #include "tests/support/manualclock.h"
 
 #include <QComboBox>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -26,7 +25,7 @@ class AppFixture {
 public:
     AppFixture() {
         tk86::SetClock(&clock);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
+        tk86::SetSettingsFolder(store.path());
         tk86::SetMessageHook([this](const QString& text, tk86::MsgIcon icon, const QString& title) {
             messages.push_back({text, icon, title});
             if (onMessage) onMessage();
@@ -35,6 +34,7 @@ public:
     ~AppFixture() {
         windows.clear();
         tk86::SetMessageHook({});
+        tk86::SetSettingsFolder({});
         tk86::SetClock(nullptr);
     }
     AppFixture(const AppFixture&) = delete;
