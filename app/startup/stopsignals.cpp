@@ -26,12 +26,16 @@ void OnStopSignal(int signal) {
     errno = saved;
 }
 
+// The signals taken here get their default action back; ignored ones stay ignored.
 void DefaultDisposition() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (int s : StopSignals)
-        ::sigaction(s, &action, nullptr);
+    for (int s : StopSignals) {
+        struct sigaction now {};
+        if (::sigaction(s, nullptr, &now) == 0 && now.sa_handler == OnStopSignal)
+            ::sigaction(s, &action, nullptr);
+    }
 }
 
 // On the event loop: every window closes the normal way, the main window's unload included, and
@@ -61,8 +65,12 @@ bool HandleStopSignals() {
     sigemptyset(&action.sa_mask);
     // Interrupted system calls resume, so Qt and the serial layer never see EINTR from these.
     action.sa_flags = SA_RESTART;
-    for (int s : StopSignals)
+    for (int s : StopSignals) {
+        // A signal ignored when the program started (nohup, a background job of a script) stays so.
+        struct sigaction old {};
+        if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         ::sigaction(s, &action, nullptr);
+    }
     return true;
 }
 

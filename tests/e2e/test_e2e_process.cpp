@@ -94,6 +94,11 @@ class TestE2EProcess : public QObject {
         env.insert("XDG_CONFIG_HOME", configHome);
         env.insert(hook, "1");
         tool.setProcessEnvironment(env);
+        // Whatever this test was started under, the tool starts with the signals' default actions.
+        tool.setChildProcessModifier([] {
+            for (int s : {SIGTERM, SIGINT, SIGHUP})
+                ::signal(s, SIG_DFL);
+        });
         tool.start(ToolPath(), QStringList{});
     }
 

@@ -167,6 +167,10 @@ private:
     std::size_t Take(int len) {
         std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::max(len, 1)));
         const int n = lib_.sio_read(Port, buf.data(), len);
+        if (!open_) {
+            Check(n <= 0); // a closed port gives nothing
+            return 0;
+        }
         Check(n >= 0 && n <= len);
         got_.insert(got_.end(), buf.begin(), buf.begin() + n);
         Check(got_.size() <= fed_.size());
