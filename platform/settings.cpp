@@ -1,20 +1,66 @@
 #include "platform/settings.h"
 
+#include "platform/settingsfile.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <optional>
 
 namespace tk86 {
 
 namespace {
+
+QString& FolderOverride() {
+    static QString folder;
+    return folder;
+}
+
+// QSettings' own choice of the user's folder on Unix, so that existing settings are found again.
+QString UserConfigFolder() {
+    if (!FolderOverride().isEmpty()) return FolderOverride();
+    const QByteArray env = qgetenv("XDG_CONFIG_HOME");
+    if (env.isEmpty()) return QDir::homePath() + QStringLiteral("/.config");
+    if (env.startsWith('/')) return QFile::decodeName(env);
+    return QDir::homePath() + QLatin1Char('/') + QFile::decodeName(env);
+}
+
 QString keyPath(const QString& section, const QString& key) {
     return section + QLatin1Char('/') + key;
 }
+
+// The settings file when it may be used; otherwise the reason is told once and there is none.
+// QSettings also opens a lock file beside it on saving, which gets the same check.
+std::optional<QString> UsableFile(const QString& appName) {
+    const QString path = SettingsFilePath(appName);
+    for (const QString& p : {path, path + QStringLiteral(".lock")}) {
+        const QString why = SettingsFileRefusal(p);
+        if (!why.isEmpty()) {
+            ReportOnce(QStringLiteral("tk86: the settings file ") + why +
+                       QStringLiteral(": the default settings are used and nothing is saved"));
+            return std::nullopt;
+        }
+    }
+    return path;
+}
+
 } // namespace
+
+QString SettingsFilePath(const QString& appName) {
+    return UserConfigFolder() + QLatin1Char('/') + appName + QLatin1Char('/') + appName +
+           QStringLiteral(".ini");
+}
+
+void SetSettingsFolder(const QString& folder) {
+    FolderOverride() = folder;
+}
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultText) {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, appName, appName);
+    const auto path = UsableFile(appName);
+    if (!path) return defaultText;
+    QSettings store(*path, QSettings::IniFormat);
     const QVariant v = store.value(keyPath(section, key));
     // A value edited into something that is not text (a list, say) counts as absent.
     if (!v.isValid() || !v.canConvert<QString>() || v.userType() == QMetaType::QStringList)
@@ -23,8 +69,23 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 }
 
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& text) {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, appName, appName);
-    store.setValue(keyPath(section, key), text);
+    const auto path = UsableFile(appName);
+    if (!path) return;
+    bool failed = false;
+    {
+        QSettings store(*path, QSettings::IniFormat);
+        store.setValue(keyPath(section, key), text);
+        store.sync();
+        // QSettings keeps the first problem it met: a format error in what it read hides a write
+        // that failed after it, so then the value is looked for in the file.
+        if (store.status() == QSettings::AccessError)
+            failed = true;
+        else if (store.status() == QSettings::FormatError)
+            failed = QSettings(*path, QSettings::IniFormat).value(keyPath(section, key)) != QVariant(text);
+    }
+    if (failed)
+        ReportOnce(QStringLiteral("tk86: the settings could not be saved to ") + *path +
+                   QStringLiteral(": ") + SaveFailureReason(*path));
 }
 
 QString ExecutableBaseName() {

@@ -2,12 +2,14 @@
 #include "app/startup/appsetup.h"
 #include "app/startup/commandline.h"
 #include "app/startup/selftest.h"
+#include "app/startup/stopsignals.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     tk86::HandleCommandLine(argc, argv);
     QApplication app(argc, argv);
+    tk86::HandleStopSignals();
     tk86::SetUpApplication();
     tk86::ArmSelfTest();
     Module1::Main();

@@ -23,6 +23,7 @@ QWidget* LoadedMainWindow() {
 }
 
 struct Run {
+    bool readBack = true; // else only open, tell, and stay
     QElapsedTimer since;
     QPointer<QWidget> window; // cleared should the window go away
     bool clicked = false;
@@ -54,6 +55,12 @@ void Step(QTimer* poll, Run& run) {
     if (!run.clicked) {
         ports->setCurrentIndex(ports->findText(QStringLiteral("COM1")));
         open->click();
+        if (!run.readBack) {
+            poll->stop();
+            std::printf("tk86 self-test: COM1 %s\n", open->isEnabled() ? "not open" : "open");
+            std::fflush(stdout);
+            return;
+        }
         read->click();
         run.blank = ch1->text();
         run.clicked = true;
@@ -68,9 +75,12 @@ void Step(QTimer* poll, Run& run) {
 } // namespace
 
 void ArmSelfTest() {
-    if (qEnvironmentVariable("TK86_SELFTEST_READ") != QLatin1String("1")) return;
+    const bool read = qEnvironmentVariable("TK86_SELFTEST_READ") == QLatin1String("1");
+    const bool open = qEnvironmentVariable("TK86_SELFTEST_OPEN") == QLatin1String("1");
+    if (!read && !open) return;
     auto* poll = new QTimer(qApp);
     auto run = std::make_shared<Run>();
+    run->readBack = read;
     run->since.start();
     QObject::connect(poll, &QTimer::timeout, poll, [poll, run] { Step(poll, *run); });
     poll->start(PollMs);

@@ -203,7 +203,7 @@ private slots:
         fx.lib.AddPorts({1, 2, 3});
         // The store's file, written as an editor would leave it.
         const QString app = tk86::ExecutableBaseName();
-        const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope, app, app).fileName();
+        const QString file = tk86::SettingsFilePath(app);
         QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
         QFile ini(file);
         QVERIFY(ini.open(QIODevice::WriteOnly));

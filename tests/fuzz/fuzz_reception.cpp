@@ -1,172 +1,263 @@
-// cComm's reception on the recording serial layer: a fuzzed sequence of arrivals, time steps, GetData
-// calls, closes, opens and a vanishing device, on virtual time. The held bytes must never exceed the
-// receive buffer, GetData must hand out exactly the bytes the polls read, in order, up to the
-// buffer's size (at least one byte), and OnComm may only follow a poll that read bytes.
+// Reception through the production serial layer (the one over QSerialPort) on a pseudo-terminal
+// pair: the fuzzer's bytes arrive on the line in bursts of its choosing, between reads of any
+// length, changes of the line settings, writes the other way, and closes and reopens. What the
+// layer hands out must be what arrived, in order: exactly, while no more than the layer's input
+// limit ever waited unread; otherwise what arrived less some of it (the layer drops the oldest), and
+// never a byte that did not arrive. Reads never return more than asked, nor an error while the port
+// is open. Bytes the layer writes reach the other end unchanged.
 //
 // Input: a list of operations, each an opcode byte and its argument bytes (see the switch).
-#include "platform/clock.h"
-#include "platform/timer.h"
-#include "serial/cComm.h"
-#include "tests/support/fakesio.h"
-#include "tests/support/manualclock.h"
+#include "serial/Global.h"
+#include "serial/siolib.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <memory>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int Port = 1;
+// Arrived but unread: up to this many, nothing may be lost.
+constexpr std::size_t NoLossBytes = 4096;
+constexpr int QuietMs = 60;    // settling: this long without a new byte ends the wait
+constexpr int SettleMs = 3000; // and never longer than this
 
 void Check(bool ok) {
     if (!ok) std::abort();
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+// The pair, made once per process: the port map reads TK86_PORTS when first used.
+struct Line {
+    int master = -1;
+    int slave = -1; // kept open, so the terminal lives on between the layer's opens
+    Line() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        Check(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const char* name = ::ptsname(master);
+        Check(name != nullptr);
+        ::setenv("TK86_PORTS", name, 1);
+        slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+        Check(slave >= 0);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+};
+
+Line& TheLine() {
+    static int argc = 1;
+    static char name[] = "fuzz_reception";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static Line line;
+    return line;
+}
+
+int Code(int index, const std::array<std::int16_t, 2>& codes) {
+    return codes[static_cast<std::size_t>(index) % codes.size()];
+}
+
 class Run {
 public:
-    explicit Run(std::uint32_t tickBase) {
-        clock_.SetTickBase(tickBase);
-        tk86::SetClock(&clock_);
-        timer_.reset(tk86::CreateTimer());
-        comm_ = std::make_unique<tk86::cComm>(lib_);
-        comm_->InitObject(timer_.get());
-        QObject::connect(comm_.get(), &tk86::cComm::OnComm, [this] { ++onComm_; });
-        lib_.AddPort(Port);
-        Open();
-    }
+    explicit Run(Line& line) : line_(line), lib_(tk86::SystemSerialLib()) { Open(); }
     ~Run() {
-        comm_.reset();
-        timer_.reset();
-        tk86::SetClock(nullptr);
+        if (open_) lib_.sio_close(Port);
+        Flush();
     }
 
-    void Open() {
-        const bool wasOpen = lib_.IsOpen(Port);
-        comm_->OpenComm(Port, 9600, 0, 0);
-        if (!wasOpen && lib_.IsOpen(Port)) waiting_.clear(); // a fresh open starts with empty input
-    }
-    void Close() {
-        comm_->CloseComm();
-        waiting_.clear(); // a closed port hears nothing, and its input is gone at the next open
-    }
-    void Vanish() {
-        lib_.RemovePort(Port);
-        waiting_.clear();
-    }
-    void Return() { lib_.AddPort(Port); }
-
-    void Arrive(const tk86::ByteArray& bytes) {
-        if (lib_.IsOpen(Port) && lib_.Present(Port))
-            waiting_.insert(waiting_.end(), bytes.begin(), bytes.end());
-        lib_.Arrive(Port, bytes);
+    void Feed(const Bytes& b) {
+        if (!open_) return; // a closed port's terminal is cooked: nothing is sent to it
+        unsent_.insert(unsent_.end(), b.begin(), b.end());
+        Pump();
     }
 
-    void Advance(std::uint64_t ms) {
-        clock_.Advance(ms);
-        Account();
+    void Read(int len) {
+        Pump();
+        QCoreApplication::processEvents();
+        Take(len);
     }
 
-    void GetData() {
-        Account();
-        const tk86::ByteArray got = comm_->GetData();
-        Check(!got.empty());
-        if (held_.empty()) {
-            Check(got.size() == 1);
-            Check(got[0] == first_); // position 0 of the buffer: the first byte of an earlier reception
-        } else {
-            Check(got.size() == held_.size());
-            Check(std::equal(got.begin(), got.end(), held_.begin()));
+    void Configure(std::uint8_t rate, std::uint8_t frame) {
+        if (!open_) return;
+        const int baud = tk86::Global::BaudCodes[rate % tk86::Global::BaudCodes.size()];
+        const int mode = tk86::Global::DataBitsCodes[3] | Code(frame, tk86::Global::StopBitsCodes) |
+                         tk86::Global::ParityCodes[(frame >> 1) % tk86::Global::ParityCodes.size()];
+        lib_.sio_ioctl(Port, baud, mode); // a rate the table lacks is refused; the line stays as it was
+    }
+
+    void Write(const Bytes& b) {
+        if (!open_ || b.empty()) return;
+        Check(lib_.sio_write(Port, b.data(), static_cast<int>(b.size())) == static_cast<int>(b.size()));
+        Bytes heard;
+        QElapsedTimer t;
+        t.start();
+        std::uint8_t buf[256];
+        while (heard.size() < b.size() && t.elapsed() < SettleMs) {
+            const ssize_t n = ::read(line_.master, buf, sizeof buf);
+            if (n > 0)
+                heard.insert(heard.end(), buf, buf + n);
+            else
+                ::usleep(200);
         }
-        Check(comm_->DataLen() == 0);
-        held_.clear();
+        Check(heard == b);
+    }
+
+    void Reopen() {
+        if (open_) {
+            Settle();
+            Verify();
+            Check(lib_.sio_close(Port) == 0);
+            open_ = false;
+            Flush();
+        } else {
+            Open();
+        }
+    }
+
+    void Finish() {
+        if (!open_) return;
+        Settle();
+        Verify();
     }
 
 private:
-    // Moves what the polls have read since the last look from the input mirror to the held bytes.
-    void Account() {
-        const auto& calls = lib_.Calls();
-        for (; seen_ < calls.size(); ++seen_) {
-            const tk86::SioCall& c = calls[seen_];
-            if (c.name != "sio_read") continue;
-            if (c.result > 0) {
-                ++readPolls_;
-                Check(static_cast<std::size_t>(c.result) <= waiting_.size());
-                Check(c.result <= tk86::cComm::ReadChunkSize);
-                for (int i = 0; i < c.result; ++i) {
-                    if (held_.size() < tk86::cComm::RecvBufferSize) {
-                        if (held_.empty()) first_ = waiting_.front();
-                        held_.push_back(waiting_.front());
-                    }
-                    waiting_.pop_front();
-                }
-            }
-        }
-        Check(comm_->DataLen() >= 0 && comm_->DataLen() <= tk86::cComm::RecvBufferSize);
-        Check(static_cast<std::size_t>(comm_->DataLen()) == held_.size());
-        Check(onComm_ <= readPolls_);
+    void Open() {
+        Flush();
+        open_ = lib_.sio_open(Port) == 0;
+        Check(open_);
+        Configure(5, 0);
     }
 
-    tk86::ManualClock clock_;
-    tk86::FakeSerialLib lib_{&clock_};
-    std::unique_ptr<tk86::Timer> timer_;
-    std::unique_ptr<tk86::cComm> comm_;
-    std::deque<std::uint8_t> waiting_; // arrived, not read yet
-    tk86::ByteArray held_;             // read by polls, not taken yet
-    std::uint8_t first_ = 0;           // buffer position 0
-    std::size_t seen_ = 0;
-    int readPolls_ = 0;
-    int onComm_ = 0;
+    // Nothing of a finished stretch is left on the line: not in the fuzzer, the terminal, or on
+    // the way back.
+    void Flush() {
+        unsent_.clear();
+        fed_.clear();
+        got_.clear();
+        mayDrop_ = false;
+        ::tcflush(line_.slave, TCIOFLUSH);
+        std::uint8_t buf[256];
+        while (::read(line_.master, buf, sizeof buf) > 0) {
+        }
+    }
+
+    // What the terminal takes of the bytes still to send.
+    void Pump() {
+        while (!unsent_.empty()) {
+            std::uint8_t chunk[512];
+            const std::size_t n = std::min(unsent_.size(), sizeof chunk);
+            std::copy_n(unsent_.begin(), n, chunk);
+            const ssize_t w = ::write(line_.master, chunk, n);
+            if (w <= 0) break; // full: the layer must read first
+            fed_.insert(fed_.end(), chunk, chunk + w);
+            unsent_.erase(unsent_.begin(), unsent_.begin() + w);
+        }
+        if (fed_.size() - got_.size() > NoLossBytes) mayDrop_ = true;
+    }
+
+    std::size_t Take(int len) {
+        std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::max(len, 1)));
+        const int n = lib_.sio_read(Port, buf.data(), len);
+        if (!open_) {
+            Check(n <= 0); // a closed port gives nothing
+            return 0;
+        }
+        Check(n >= 0 && n <= len);
+        got_.insert(got_.end(), buf.begin(), buf.begin() + n);
+        Check(got_.size() <= fed_.size());
+        return static_cast<std::size_t>(n);
+    }
+
+    // Reads until everything sent has come out, or the line has been quiet a while.
+    void Settle() {
+        QElapsedTimer total, quiet;
+        total.start();
+        quiet.start();
+        while (total.elapsed() < SettleMs) {
+            Pump();
+            QCoreApplication::processEvents();
+            if (Take(4096) > 0) quiet.restart();
+            if (unsent_.empty() && got_.size() == fed_.size()) return;
+            if (unsent_.empty() && quiet.elapsed() > QuietMs && mayDrop_) return;
+            ::usleep(200);
+        }
+    }
+
+    void Verify() {
+        if (!mayDrop_) {
+            Check(unsent_.empty() && got_ == fed_);
+            return;
+        }
+        // In order, and only what arrived.
+        std::size_t at = 0;
+        for (std::uint8_t b : got_) {
+            while (at < fed_.size() && fed_[at] != b)
+                ++at;
+            Check(at < fed_.size());
+            ++at;
+        }
+    }
+
+    Line& line_;
+    tk86::SerialLib& lib_;
+    bool open_ = false;
+    std::deque<std::uint8_t> unsent_;
+    Bytes fed_, got_;
+    bool mayDrop_ = false;
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) return 0;
-    // Start near the 32-bit wrap of the tick count when asked, so waits cross it.
-    const std::uint32_t base = (data[0] & 1) ? 0xFFFFFFFFu - 500u : 0u;
-    Run run(base);
-    std::size_t i = 1;
+    Line& line = TheLine();
+    tk86::Global::InitTables();
+    Run run(line);
+    std::size_t i = 0;
     auto next = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };
     while (i < size) {
         const std::uint8_t op = next();
         switch (op % 8) {
         case 0:
         case 1: { // a short burst: count, then the bytes
-            const std::size_t n = std::min<std::size_t>(next() % 64, size - i);
-            run.Arrive(tk86::ByteArray(data + i, data + i + n));
+            const std::size_t n = std::min<std::size_t>(next() % 128, size - i);
+            run.Feed(Bytes(data + i, data + i + n));
             i += n;
             break;
         }
-        case 2: { // a long burst of one byte value, up to 32 KiB
-            const std::size_t n = static_cast<std::size_t>(next()) * 128;
-            const std::uint8_t value = next();
-            run.Arrive(tk86::ByteArray(n, value));
+        case 2: { // a long burst of one byte value, up to 16 KiB
+            const std::size_t n = static_cast<std::size_t>(next()) * 64;
+            run.Feed(Bytes(n, next()));
             break;
         }
         case 3:
-        case 4: // time passes: 0 to 510 ms
-            run.Advance(static_cast<std::uint64_t>(next()) * 2);
+        case 4: // a read of 0 to 255 bytes
+            run.Read(next());
             break;
-        case 5:
-            run.GetData();
+        case 5: {
+            const std::uint8_t rate = next();
+            run.Configure(rate, next());
             break;
-        case 6: // close and reopen, or open after a close
-            if (op & 0x80)
-                run.Close();
-            else
-                run.Open();
+        }
+        case 6: { // the other way: count, then the bytes
+            const std::size_t n = std::min<std::size_t>(next() % 64, size - i);
+            run.Write(Bytes(data + i, data + i + n));
+            i += n;
             break;
-        case 7: // the device goes away or comes back
-            if (op & 0x80)
-                run.Vanish();
-            else
-                run.Return();
+        }
+        case 7:
+            run.Reopen();
             break;
         }
     }
-    run.Advance(1000);
-    run.GetData();
+    run.Finish();
     return 0;
 }

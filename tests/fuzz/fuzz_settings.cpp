@@ -1,11 +1,18 @@
-// The stored "ComPort" and "Baudrate" values: any text a hand-edited settings file may hold, read as
-// a list position. Only a whole decimal number within 32 bits (blanks around it allowed) gives its
-// value; anything else counts as absent, 0. The text is read as UTF-8 and as Latin-1, since a
-// settings file may hold either.
+// The settings file as any bytes a hand-edited or damaged file may hold, read through the settings
+// store as the window reads it at load, then saved to as the window saves after an open:
+// - "ComPort" and "Baudrate" come out as text or as the default, and as a list position only a
+//   whole decimal number within 32 bits (blanks around it allowed) gives its value, anything else
+//   counts as absent, 0; the same holds for the bytes themselves read as a stored value, as UTF-8
+//   and as Latin-1, since a settings file may hold either;
+// - a save into the file is read back, and leaves the other key as it was.
 #include "app/window/settingtext.h"
+#include "platform/settings.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -42,11 +49,39 @@ void One(const QString& text) {
     if (got != 0) Check(text.contains(QString::number(got < 0 ? -static_cast<long long>(got) : got)));
 }
 
+const QString App = QStringLiteral("tk86");
+const QString Section = QStringLiteral("Config");
+
+QString Read(const QString& key) {
+    return tk86::GetSetting(App, Section, key, QStringLiteral("0"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     One(QString::fromUtf8(bytes));
     One(QString::fromLatin1(bytes));
+
+    static QTemporaryDir folder;
+    static const bool ready = [] {
+        tk86::SetSettingsFolder(folder.path());
+        return QDir().mkpath(QFileInfo(tk86::SettingsFilePath(App)).absolutePath());
+    }();
+    Check(ready);
+    const QString path = tk86::SettingsFilePath(App);
+    {
+        QFile file(path);
+        Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Check(file.write(bytes) == bytes.size());
+    }
+    const QString port = Read(QStringLiteral("ComPort"));
+    const QString rate = Read(QStringLiteral("Baudrate"));
+    One(port);
+    One(rate);
+
+    tk86::SaveSetting(App, Section, QStringLiteral("ComPort"), QStringLiteral("7"));
+    Check(Read(QStringLiteral("ComPort")) == QStringLiteral("7"));
+    Check(Read(QStringLiteral("Baudrate")) == rate);
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "assets/assets.h"
 #include "platform/settings.h"
 
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace tests {
@@ -11,7 +10,7 @@ namespace tests {
 TestSession::TestSession() {
     tk86::Assets::Load(); // as the program's set-up does
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
+    tk86::SetSettingsFolder(config_.path());
     QStandardPaths::setTestModeEnabled(true);
     tk86::SetMessageHook([this](const QString& text, tk86::MsgIcon icon, const QString& title) {
         messages.push_back({text, icon, title});
@@ -20,6 +19,7 @@ TestSession::TestSession() {
 }
 
 TestSession::~TestSession() {
+    tk86::SetSettingsFolder({});
     tk86::SetMessageHook({});
 }
 

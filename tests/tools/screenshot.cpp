@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -47,7 +46,7 @@ int main(int argc, char** argv) {
     tk86::InstallFontSubstitutes();
     // Never touch the user's own stored port and rate.
     QTemporaryDir store;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
+    tk86::SetSettingsFolder(store.path());
     tk86::SetMessageHook([](const QString& text, tk86::MsgIcon, const QString&) {
         std::fprintf(stderr, "screenshot: message box: %s\n", text.toUtf8().constData());
     });

@@ -1,0 +1,14 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP end the program as closing its windows does: the main window's unload
+// runs (the port is closed, which restores the line's terminal settings and removes Qt's serial lock
+// file) and the program exits with status 0. The handler only writes the signal's number into a
+// pipe; the event loop reads it and does the rest, so nothing unsafe runs inside the handler. A
+// second signal of the three, once the first has been taken, ends the program at once, the default
+// way, should the orderly stop itself hang. A signal that was ignored when the program started (under
+// nohup, or as a background job of a script) stays ignored.
+namespace tk86 {
+
+// Needs the application object. False (and nothing changed) when the pipe cannot be made.
+bool HandleStopSignals();
+
+} // namespace tk86
