@@ -205,7 +205,7 @@ int QtSerialLib::sio_open(int port) {
     Handle* raw = h.get();
     QObject::connect(sp.get(), &QSerialPort::errorOccurred,
                      [this, port](QSerialPort::SerialPortError e) { OnError(port, e); });
-    QObject::connect(sp.get(), &QSerialPort::readyRead, [this, raw] {
+    QObject::connect(sp.get(), &QSerialPort::readyRead, [raw] {
         if (!raw->lost) Pump(*raw);
     });
     // What the device held before this open is no reply to anything of this process.

@@ -135,6 +135,29 @@ private slots:
             QCOMPARE(Box(lists[i])->currentText(), QString(names[i]));
     }
 
+    // The internal temperature read, then CH1's 400 to 560 ms later, while the first reply is held
+    // or its timer runs: each reply shows in its own field, never in the other's.
+    void replyStaysWithItsRequest() {
+        for (int i = 0; i < 8; ++i) {
+            const int gap = 400 + 20 * i;
+            w->findChild<QPushButton*>("Command37")->click();
+            QTest::qWait(gap);
+            QVERIFY(PressAndWait("Command8"));
+            QTest::qWait(700); // anything still to come
+            bool ok = false;
+            const double ch1 = Edit("CH1")->text().toDouble(&ok);
+            // CH1 is a PT100 near 23.5; the module's internal temperature is near 30.
+            QVERIFY2(
+                ok && ch1 > 21.0 && ch1 < 26.0,
+                qPrintable(QStringLiteral("gap %1 ms: CH1 shows '%2'").arg(gap).arg(Edit("CH1")->text())));
+            const double internal = Edit("device_Temp")->text().toDouble(&ok);
+            QVERIFY2(ok && internal > 28.0 && internal < 32.0,
+                     qPrintable(QStringLiteral("gap %1 ms: device_Temp shows '%2'")
+                                    .arg(gap)
+                                    .arg(Edit("device_Temp")->text())));
+        }
+    }
+
     void restartWithNewAddress() {
         Edit("fhGPRSaddr")->setText("7");
         QVERIFY(PressAndWait("Command21"));
