@@ -650,6 +650,48 @@ private slots:
         r.comm.reset();
         QCOMPARE(r.sio.Log(), QStringList{"sio_close(2)"});
     }
+    // A closed port stops its polling once no reception is left to announce, so that an idle window
+    // does not wake 20 times a second; a reception under way when the port closes is still announced.
+    void closedPortStopsPolling_data() {
+        QTest::addColumn<int>("pendingBytes");
+        QTest::addColumn<int>("announcements");
+        QTest::newRow("nothing pending") << 0 << 0;
+        QTest::newRow("reception under way") << 8 << 1;
+    }
+    void closedPortStopsPolling() {
+        QFETCH(int, pendingBytes);
+        QFETCH(int, announcements);
+        Rig r;
+        r.Open();
+        if (pendingBytes > 0) {
+            r.sio.Arrive(1, ByteArray(static_cast<std::size_t>(pendingBytes), 0x5A));
+            r.clock.Advance(50); // one poll reads them
+            QCOMPARE(r.comm->DataLen(), pendingBytes);
+        }
+        r.comm->CloseComm();
+        QVERIFY(r.timer->Enabled()); // the close itself leaves the timer as it was
+        r.clock.Advance(400);
+        QCOMPARE(r.onComm.size(), announcements);
+        QVERIFY(!r.timer->Enabled());
+        const int reads = r.sio.Count("sio_read");
+        r.clock.Advance(1000);
+        QCOMPARE(r.sio.Count("sio_read"), reads);
+        QCOMPARE(r.comm->DataLen(), pendingBytes);
+    }
+
+    void reopeningPollsAgain() {
+        Rig r;
+        r.Open();
+        r.comm->CloseComm();
+        r.clock.Advance(100);
+        QVERIFY(!r.timer->Enabled());
+        QCOMPARE(r.comm->OpenComm(1, 9600, 0, 0), 0);
+        QVERIFY(r.timer->Enabled());
+        r.sio.Arrive(1, ByteArray{1, 2, 3});
+        r.clock.Advance(200);
+        QCOMPARE(r.onComm.size(), 1);
+        QVERIFY(r.timer->Enabled()); // an open port keeps polling
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCComm)
