@@ -45,7 +45,11 @@ public:
     void Open() {
         const bool wasOpen = lib_.IsOpen(Port);
         comm_->OpenComm(Port, 9600, 0, 0);
-        if (!wasOpen && lib_.IsOpen(Port)) waiting_.clear(); // a fresh open starts with empty input
+        // A fresh open starts with empty input: what the device and the object held is discarded.
+        if (!wasOpen && lib_.IsOpen(Port)) {
+            waiting_.clear();
+            held_.clear();
+        }
     }
     void Close() {
         comm_->CloseComm();
@@ -58,8 +62,13 @@ public:
     void Return() { lib_.AddPort(Port); }
 
     void Arrive(const tk86::ByteArray& bytes) {
-        if (lib_.IsOpen(Port) && lib_.Present(Port))
-            waiting_.insert(waiting_.end(), bytes.begin(), bytes.end());
+        // The line keeps what fits its input queue, in order, and drops what comes after.
+        if (lib_.IsOpen(Port) && lib_.Present(Port)) {
+            const auto cap = static_cast<std::size_t>(tk86::InputQueueBytes);
+            const std::size_t room = cap - std::min(waiting_.size(), cap);
+            const std::size_t kept = std::min(room, bytes.size());
+            waiting_.insert(waiting_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+        }
         lib_.Arrive(Port, bytes);
     }
 

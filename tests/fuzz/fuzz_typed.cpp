@@ -1,7 +1,7 @@
 // What a user types and picks, through the request builder of every command button. Each press
 // is checked against the button's request worked out here on its own: nothing is sent for a list
 // without a selection, a station address or new module address that is not a whole number 0 to 255
-// (after rounding), or an offset that is not a decimal number or whose tenths do not fit 16 bits;
+// (a fraction is refused), or an offset that is not a decimal number or whose tenths do not fit 16 bits;
 // otherwise exactly the frame of the button's register, function and encoded values.
 //
 // Input: 7 bytes pick the selections of bt, usart_stop, usart_PS and IN_Type1..4 (none, or a
@@ -90,10 +90,9 @@ std::optional<double> Number(std::string_view t) {
 // A whole number 0..255 after rounding halves to even (the default rounding of nearbyint).
 std::optional<std::uint8_t> Byte(const std::string& text) {
     const auto v = Number(text);
-    if (!v) return std::nullopt;
-    const double r = std::nearbyint(*v);
-    if (!(r >= 0 && r <= 255)) return std::nullopt;
-    return static_cast<std::uint8_t>(r);
+    // A whole number only: a fraction is refused, never rounded.
+    if (!v || std::floor(*v) != *v || !(*v >= 0 && *v <= 255)) return std::nullopt;
+    return static_cast<std::uint8_t>(*v);
 }
 
 std::optional<std::int16_t> Tenths(const std::string& text) {
