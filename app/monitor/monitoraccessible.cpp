@@ -15,6 +15,23 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
     return box ? new MonitorAccessible(box) : nullptr;
 }
 
+// Follows Qt's switch for accessibility, which the platform's bridge turns on when a reader starts.
+class ReaderObserver : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override { listens = active; }
+    bool listens = false;
+};
+
+ReaderObserver& Observer() {
+    static ReaderObserver observer;
+    return observer;
+}
+
+std::function<void(QAccessibleEvent&)>& Hook() {
+    static std::function<void(QAccessibleEvent&)> hook;
+    return hook;
+}
+
 int Offset(qsizetype pos) {
     return static_cast<int>(pos); // the box keeps its log below 2^31 characters
 }
@@ -24,9 +41,26 @@ int Offset(qsizetype pos) {
 void InstallMonitorAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(MakeInterface);
+        Observer().listens = QAccessible::isActive();
+        QAccessible::installActivationObserver(&Observer());
         return true;
     }();
     (void)installed;
+}
+
+bool ReaderListens() {
+    return Observer().listens || Hook();
+}
+
+void TellReader(QAccessibleEvent& event) {
+    if (Hook())
+        Hook()(event);
+    else
+        QAccessible::updateAccessibility(&event);
+}
+
+void SetReaderHook(std::function<void(QAccessibleEvent&)> hook) {
+    Hook() = std::move(hook);
 }
 
 MonitorAccessible::MonitorAccessible(MonitorBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}

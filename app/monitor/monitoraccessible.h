@@ -3,6 +3,7 @@
 // selection, read piece by piece (characters, words, sentences, rows and lines) without copying
 // the whole log, and edited through the same undoable steps as typing.
 #include <QAccessibleWidget>
+#include <functional>
 
 namespace tk86 {
 
@@ -10,6 +11,14 @@ class MonitorBox;
 
 // Registers the interface with Qt once; the box calls it when the first one is made.
 void InstallMonitorAccessibility();
+// True while a screen reader (an accessibility bridge) listens: only then are changes told, so
+// that an entry appended costs nothing more without one.
+bool ReaderListens();
+// Tells a listening reader of a change, through Qt.
+void TellReader(QAccessibleEvent& event);
+// Takes the events instead of Qt, as if a reader listened (tests, where no platform bridge runs);
+// an empty hook gives them back to Qt.
+void SetReaderHook(std::function<void(QAccessibleEvent&)> hook);
 
 class MonitorAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,

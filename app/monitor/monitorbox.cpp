@@ -91,9 +91,9 @@ void MonitorBox::setPlainText(const QString& text) {
     verticalScrollBar()->setValue(0);
     viewport()->update();
     emit contentsChange(0, removed, Length());
-    if (QAccessible::isActive()) {
+    if (ReaderListens()) {
         QAccessibleTextUpdateEvent update(this, 0, QString(), log_.Text(u"\n"));
-        QAccessible::updateAccessibility(&update);
+        TellReader(update);
     }
 }
 
@@ -113,7 +113,7 @@ void MonitorBox::SetCaretPosition(qsizetype pos) {
 }
 
 void MonitorBox::SetSelection(qsizetype anchor, qsizetype caret) {
-    MoveCaret(anchor, false);
+    anchor_ = std::clamp<qsizetype>(anchor, 0, Length());
     MoveCaret(caret, true);
     OfferSelection();
 }
@@ -143,7 +143,7 @@ qsizetype MonitorBox::ReplaceUnbounded(qsizetype from, qsizetype to, QStringView
     from = std::clamp<qsizetype>(from, 0, Length());
     to = std::clamp<qsizetype>(to, from, Length());
     const qsizetype before = Length();
-    const bool tellReader = QAccessible::isActive();
+    const bool tellReader = ReaderListens();
     const QString removedText = tellReader ? log_.Mid(from, to - from).toString() : QString();
     if (to > from) {
         const auto change = log_.Remove(from, to - from);
@@ -169,13 +169,13 @@ qsizetype MonitorBox::ReplaceUnbounded(qsizetype from, qsizetype to, QStringView
         const int at = static_cast<int>(from);
         if (removed > 0 && added > 0) {
             QAccessibleTextUpdateEvent event(this, at, removedText, addedText);
-            QAccessible::updateAccessibility(&event);
+            TellReader(event);
         } else if (removed > 0) {
             QAccessibleTextRemoveEvent event(this, at, removedText);
-            QAccessible::updateAccessibility(&event);
+            TellReader(event);
         } else if (added > 0) {
             QAccessibleTextInsertEvent event(this, at, addedText);
-            QAccessible::updateAccessibility(&event);
+            TellReader(event);
         }
     }
     return added;
@@ -256,16 +256,16 @@ void MonitorBox::MoveCaret(qsizetype pos, bool keepAnchor, bool keepColumn) {
 }
 
 void MonitorBox::NotifyCaret() const {
-    if (!QAccessible::isActive()) return;
+    if (!ReaderListens()) return;
     auto* self = const_cast<MonitorBox*>(this);
     if (HasSelection()) {
         QAccessibleTextSelectionEvent selection(self, static_cast<int>(SelectionStart()),
                                                 static_cast<int>(SelectionEnd()));
         selection.setCursorPosition(static_cast<int>(caret_));
-        QAccessible::updateAccessibility(&selection);
+        TellReader(selection);
     } else {
         QAccessibleTextCursorEvent cursor(self, static_cast<int>(caret_));
-        QAccessible::updateAccessibility(&cursor);
+        TellReader(cursor);
     }
 }
 
