@@ -81,7 +81,7 @@ MonitorBox::~MonitorBox() = default;
 void MonitorBox::setPlainText(const QString& text) {
     // A new text starts from fresh storage, so a long log cleared gives its memory back.
     const qsizetype removed = Length();
-    log_.SetText(text.size() > limit_ ? QStringView(text).right(limit_) : QStringView(text));
+    log_.SetText(QStringView(text).right(MaxLimit));
     layouts_.clear();
     rows_.Rebuild(log_);
     caret_ = anchor_ = 0;
@@ -95,6 +95,8 @@ void MonitorBox::setPlainText(const QString& text) {
         QAccessibleTextUpdateEvent update(this, 0, QString(), log_.Text(u"\n"));
         TellReader(update);
     }
+    qsizetype none = 0;
+    KeepWithinLimit(none);
 }
 
 void MonitorBox::AppendText(QStringView text) {
@@ -132,8 +134,8 @@ void MonitorBox::SelectAll() {
 }
 
 qsizetype MonitorBox::Replace(qsizetype from, qsizetype to, QStringView text) {
-    // A text longer than the whole log would lose its own front at once.
-    if (text.size() > limit_) text = text.right(limit_);
+    // Never more than the log can ever hold, so that lines and rows stay far below 2^31.
+    text = text.right(MaxLimit);
     qsizetype end = from + ReplaceUnbounded(from, to, text);
     KeepWithinLimit(end);
     return end;
@@ -199,7 +201,7 @@ void MonitorBox::KeepWithinLimit(qsizetype& tracked) {
 qsizetype MonitorBox::UserEdit(qsizetype from, qsizetype to, QStringView text, MonitorUndo::Kind kind) {
     from = std::clamp<qsizetype>(from, 0, Length());
     to = std::clamp<qsizetype>(to, from, Length());
-    if (text.size() > limit_) text = text.right(limit_);
+    text = text.right(MaxLimit);
     // Recorded first, so that lines dropped by this very edit move or drop the step with the rest.
     QString inserted = text.contains(u'\r') ? MonitorLog::Normalized(text) : text.toString();
     undo_.Record({from, log_.Mid(from, to - from).toString(), inserted}, kind);

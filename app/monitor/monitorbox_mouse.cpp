@@ -198,7 +198,7 @@ void MonitorBox::dropEvent(QDropEvent* event) {
         }
     }
     const qsizetype end = UserEdit(at, at, text);
-    const qsizetype added = std::min(MonitorLog::Normalized(text).size(), limit_);
+    const qsizetype added = MonitorLog::Normalized(text).size();
     SetSelection(std::max<qsizetype>(0, end - added), end); // the dropped text, selected
     event->acceptProposedAction();
 }

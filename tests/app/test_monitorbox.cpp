@@ -419,7 +419,8 @@ private slots:
         QCOMPARE(box->CaretPosition(), box->Length());
         QCOMPARE(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
         QCOMPARE(box->LineCount(), lines.size());
-        // A limit made smaller applies at once; a paste longer than the limit keeps its end.
+        // A limit made smaller applies at once; a paste longer than the limit keeps its end; so
+        // does a new text.
         box->SetLimit(100);
         QVERIFY(box->Length() <= 100);
         QGuiApplication::clipboard()->setText(QString(300, u'x') + u"end"_s);
@@ -427,6 +428,8 @@ private slots:
         QVERIFY(box->Length() <= 100);
         QVERIFY(box->toPlainText().endsWith(u"xend"_s));
         QCOMPARE(box->CaretPosition(), box->Length());
+        box->setPlainText(QString(100, u'\n') + u"last"_s);
+        QCOMPARE(box->toPlainText(), u"(已删除较早的 35 行)\n"_s + QString(65, u'\n') + u"last"_s);
     }
 
     // An undo step after the dropped lines moves with its text; one in the dropped lines goes.
@@ -548,6 +551,19 @@ private slots:
         QVERIFY(box->carried.isEmpty());
         QCOMPARE(box->CaretPosition(), 5);
         QVERIFY(box->SelectedText().isEmpty());
+    }
+
+    // The platform's own drag (which nothing takes here) leaves the text and the selection alone.
+    void dragOutForReal() {
+        auto box = MakeBox(QStringLiteral("01 03 02 00"));
+        QWidget* view = box->viewport();
+        const QPoint from = PointOf(*box, 5);
+        box->SetSelection(3, 8);
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(view, from + QPoint(0, 3 * QGuiApplication::styleHints()->startDragDistance()));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, from);
+        QCOMPARE(box->toPlainText(), QStringLiteral("01 03 02 00"));
+        QCOMPARE(box->SelectedText(), QStringLiteral("03 02"));
     }
 
     // Text dropped in lands where it is dropped, selected, and comes out again with one undo;
