@@ -40,7 +40,8 @@ class MonitorBox : public QAbstractScrollArea {
     Q_OBJECT
     Q_PROPERTY(QString plainText READ toPlainText WRITE setPlainText)
 public:
-    // A day and more of a line full of frames; far below 2^31, as every position and row must stay.
+    // Half an hour and more of a line full of frames, far more in ordinary use; far below 2^31, as
+    // every position and row must stay.
     static constexpr qsizetype DefaultLimit = qsizetype{64} * 1024 * 1024;
     static constexpr qsizetype MaxLimit = qsizetype{1} << 29;
 
