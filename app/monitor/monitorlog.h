@@ -50,7 +50,8 @@ public:
     };
     // What to do once the log is longer than limit, or nothing when it is not. The log then comes
     // down to `keep` characters or less (a little under the limit, so that a log growing at its
-    // end is not trimmed at every entry); the last line always stays, however long.
+    // end is not trimmed at every entry). The last line always stays; when it alone is too long,
+    // its front goes too.
     std::optional<Trim> TrimFor(qsizetype limit, qsizetype keep) const;
     // The note for n dropped lines, without its line break.
     static QString DroppedNote(qsizetype n);
