@@ -1,10 +1,14 @@
 #include "app/monitor/monitorbox.h"
 
+#include "app/monitor/monitoraccessible.h"
+#include "platform/clock.h"
+#include "platform/timer.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -16,6 +20,10 @@ namespace tk86 {
 
 namespace {
 constexpr qreal Margin = 4; // around the text, as a text document keeps it
+constexpr int AutoScrollMs = 50;
+// How far the log comes down when it passes its limit: far enough that a log growing at its end
+// drops lines once in a long while, not at every entry.
+constexpr qsizetype TrimToEighths = 7;
 } // namespace
 
 struct MonitorBox::KeyMove {
@@ -51,14 +59,20 @@ const MonitorBox::KeyMove MonitorBox::KeyMoves[] = {
     {QKeySequence::SelectEndOfDocument, Move::End, true},
 };
 
-MonitorBox::MonitorBox(QWidget* parent) : QAbstractScrollArea(parent) {
+MonitorBox::MonitorBox(QWidget* parent) : QAbstractScrollArea(parent), autoScroll_(CreateTimer(this)) {
+    InstallMonitorAccessibility();
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    autoScroll_->SetInterval(AutoScrollMs);
+    connect(autoScroll_, &Timer::Tick, this, &MonitorBox::AutoScroll);
+    undo_.SetCapacity(limit_);
     Reformat();
 }
 
@@ -66,24 +80,44 @@ MonitorBox::~MonitorBox() = default;
 
 void MonitorBox::setPlainText(const QString& text) {
     // A new text starts from fresh storage, so a long log cleared gives its memory back.
-    const int removed = Length();
-    log_.SetText(text);
+    const qsizetype removed = Length();
+    log_.SetText(QStringView(text).right(MaxLimit));
     layouts_.clear();
     rows_.Rebuild(log_);
     caret_ = anchor_ = 0;
     column_ = -1;
+    undo_.Clear();
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
     emit contentsChange(0, removed, Length());
+    if (ReaderListens()) {
+        QAccessibleTextUpdateEvent update(this, 0, QString(), log_.Text(u"\n"));
+        TellReader(update);
+    }
+    qsizetype none = 0;
+    KeepWithinLimit(none);
 }
 
 void MonitorBox::AppendText(QStringView text) {
     Replace(Length(), Length(), text);
 }
 
-void MonitorBox::SetCaretPosition(int pos) {
+void MonitorBox::SetLimit(qsizetype characters) {
+    limit_ = std::clamp<qsizetype>(characters, 64, MaxLimit);
+    undo_.SetCapacity(limit_);
+    qsizetype none = 0;
+    KeepWithinLimit(none);
+}
+
+void MonitorBox::SetCaretPosition(qsizetype pos) {
     MoveCaret(pos, false);
+}
+
+void MonitorBox::SetSelection(qsizetype anchor, qsizetype caret) {
+    anchor_ = std::clamp<qsizetype>(anchor, 0, Length());
+    MoveCaret(caret, true);
+    OfferSelection();
 }
 
 QString MonitorBox::SelectedText() const {
@@ -95,13 +129,24 @@ void MonitorBox::SelectAll() {
     caret_ = Length();
     RestartBlink();
     viewport()->update();
+    NotifyCaret();
     OfferSelection();
 }
 
-int MonitorBox::Replace(int from, int to, QStringView text) {
-    from = std::clamp(from, 0, Length());
-    to = std::clamp(to, from, Length());
-    const int before = Length();
+qsizetype MonitorBox::Replace(qsizetype from, qsizetype to, QStringView text) {
+    // Never more than the log can ever hold, so that lines and rows stay far below 2^31.
+    text = text.right(MaxLimit);
+    qsizetype end = from + ReplaceUnbounded(from, to, text);
+    KeepWithinLimit(end);
+    return end;
+}
+
+qsizetype MonitorBox::ReplaceUnbounded(qsizetype from, qsizetype to, QStringView text) {
+    from = std::clamp<qsizetype>(from, 0, Length());
+    to = std::clamp<qsizetype>(to, from, Length());
+    const qsizetype before = Length();
+    const bool tellReader = ReaderListens();
+    const QString removedText = tellReader ? log_.Mid(from, to - from).toString() : QString();
     if (to > from) {
         const auto change = log_.Remove(from, to - from);
         DropLayoutsFrom(change.line);
@@ -112,46 +157,124 @@ int MonitorBox::Replace(int from, int to, QStringView text) {
         DropLayoutsFrom(change.line);
         rows_.Update(log_, change);
     }
-    const int removed = to - from, added = Length() - before + removed;
-    const auto follow = [&](int p) { return p <= from ? p : p < to ? from : p - removed + added; };
-    caret_ = follow(caret_);
-    anchor_ = follow(anchor_);
+    const qsizetype removed = to - from, added = Length() - before + removed;
+    const auto follow = [&](qsizetype& p) {
+        if (p > from) p = p < to ? from : p - removed + added;
+    };
+    for (qsizetype* p : {&caret_, &anchor_, &dragFrom_, &dragTo_})
+        follow(*p);
     UpdateScrollBar();
     viewport()->update();
     emit contentsChange(from, removed, added);
+    if (tellReader) {
+        const QString addedText = log_.Mid(from, added).toString();
+        const int at = static_cast<int>(from);
+        if (removed > 0 && added > 0) {
+            QAccessibleTextUpdateEvent event(this, at, removedText, addedText);
+            TellReader(event);
+        } else if (removed > 0) {
+            QAccessibleTextRemoveEvent event(this, at, removedText);
+            TellReader(event);
+        } else if (added > 0) {
+            QAccessibleTextInsertEvent event(this, at, addedText);
+            TellReader(event);
+        }
+    }
     return added;
+}
+
+void MonitorBox::KeepWithinLimit(qsizetype& tracked) {
+    const auto trim = log_.TrimFor(limit_, limit_ / 8 * TrimToEighths);
+    if (!trim) return;
+    // The view stays on the same text when that text stays.
+    QScrollBar* bar = verticalScrollBar();
+    const int keptLine = log_.LineOf(trim->end);
+    const int oldFirstKept = rows_.FirstRow(keptLine), oldValue = bar->value();
+    const qsizetype added = ReplaceUnbounded(0, trim->end, trim->note);
+    const int newFirstKept = rows_.FirstRow(log_.LineOf(added));
+    bar->setValue(oldValue >= oldFirstKept ? oldValue - oldFirstKept + newFirstKept : 0);
+    tracked = tracked >= trim->end ? tracked - trim->end + added : added;
+    if (dropCaret_ >= 0) dropCaret_ = std::max<qsizetype>(0, dropCaret_ - trim->end + added);
+    undo_.TextDroppedBefore(trim->end, added);
+}
+
+qsizetype MonitorBox::UserEdit(qsizetype from, qsizetype to, QStringView text, MonitorUndo::Kind kind) {
+    from = std::clamp<qsizetype>(from, 0, Length());
+    to = std::clamp<qsizetype>(to, from, Length());
+    text = text.right(MaxLimit);
+    // Recorded first, so that lines dropped by this very edit move or drop the step with the rest.
+    QString inserted = text.contains(u'\r') ? MonitorLog::Normalized(text) : text.toString();
+    undo_.Record({from, log_.Mid(from, to - from).toString(), inserted}, kind);
+    return Replace(from, to, inserted);
+}
+
+void MonitorBox::Undo() {
+    if (!undo_.CanUndo()) return;
+    ApplyStep(undo_.TakeUndo(), true);
+}
+
+void MonitorBox::Redo() {
+    if (!undo_.CanRedo()) return;
+    ApplyStep(undo_.TakeRedo(), false);
+}
+
+void MonitorBox::ApplyStep(const MonitorUndo::Step& step, bool undo) {
+    qsizetype end = 0;
+    const auto apply = [&](const MonitorUndo::Edit& edit) {
+        const QString& gone = undo ? edit.inserted : edit.removed;
+        const QString& back = undo ? edit.removed : edit.inserted;
+        end = edit.at + ReplaceUnbounded(edit.at, edit.at + gone.size(), back);
+    };
+    if (undo)
+        std::for_each(step.rbegin(), step.rend(), apply);
+    else
+        std::for_each(step.begin(), step.end(), apply);
+    KeepWithinLimit(end);
+    MoveCaret(end, false);
 }
 
 void MonitorBox::DropLayoutsFrom(int line) {
     layouts_.erase(layouts_.lower_bound(line), layouts_.end());
 }
 
-void MonitorBox::InsertAtCaret(QStringView text) {
-    const int from = SelectionStart();
-    const int added = Replace(from, SelectionEnd(), text);
-    MoveCaret(from + added, false);
+void MonitorBox::InsertAtCaret(QStringView text, MonitorUndo::Kind kind) {
+    MoveCaret(UserEdit(SelectionStart(), SelectionEnd(), text, kind), false);
 }
 
-void MonitorBox::DeleteSelection() {
+void MonitorBox::DeleteSelection(MonitorUndo::Kind kind) {
     if (!HasSelection()) return;
-    const int from = SelectionStart();
-    Replace(from, SelectionEnd(), {});
-    MoveCaret(from, false);
+    MoveCaret(UserEdit(SelectionStart(), SelectionEnd(), {}, kind), false);
 }
 
-void MonitorBox::MoveCaret(int pos, bool keepAnchor, bool keepColumn) {
-    caret_ = std::clamp(pos, 0, Length());
+void MonitorBox::MoveCaret(qsizetype pos, bool keepAnchor, bool keepColumn) {
+    caret_ = std::clamp<qsizetype>(pos, 0, Length());
     if (!keepAnchor) anchor_ = caret_;
     if (!keepColumn) column_ = -1;
-    EnsureCaretVisible();
+    EnsureVisible(caret_);
     RestartBlink();
     viewport()->update();
+    NotifyCaret();
     if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImCursorPosition);
 }
 
-int MonitorBox::Moved(Move move, int pos) {
-    const int line = log_.LineOf(pos), start = log_.LineStart(line), length = log_.LineLength(line);
-    const int at = pos - start;
+void MonitorBox::NotifyCaret() const {
+    if (!ReaderListens()) return;
+    auto* self = const_cast<MonitorBox*>(this);
+    if (HasSelection()) {
+        QAccessibleTextSelectionEvent selection(self, static_cast<int>(SelectionStart()),
+                                                static_cast<int>(SelectionEnd()));
+        selection.setCursorPosition(static_cast<int>(caret_));
+        TellReader(selection);
+    } else {
+        QAccessibleTextCursorEvent cursor(self, static_cast<int>(caret_));
+        TellReader(cursor);
+    }
+}
+
+qsizetype MonitorBox::Moved(Move move, qsizetype pos) {
+    const int line = log_.LineOf(pos);
+    const qsizetype start = log_.LineStart(line), length = log_.LineLength(line);
+    const int at = static_cast<int>(pos - start);
     switch (move) {
     case Move::NextChar:
         return at < length ? start + LayoutOf(line).nextCursorPosition(at) : pos + 1;
@@ -191,8 +314,9 @@ int MonitorBox::Moved(Move move, int pos) {
     return pos;
 }
 
-int MonitorBox::VerticalMove(int pos, int rows) {
-    const int line = log_.LineOf(pos), at = pos - log_.LineStart(line);
+qsizetype MonitorBox::VerticalMove(qsizetype pos, int rows) {
+    const int line = log_.LineOf(pos);
+    const int at = static_cast<int>(pos - log_.LineStart(line));
     if (column_ < 0) column_ = LayoutOf(line).lineForTextPosition(at).cursorToX(at);
     const int target = RowOf(pos) + rows;
     if (target < 0) return 0;
@@ -200,25 +324,32 @@ int MonitorBox::VerticalMove(int pos, int rows) {
     return PositionAtRow(target, column_);
 }
 
-int MonitorBox::WordStart(int pos) const {
-    const int line = log_.LineOf(pos), start = log_.LineStart(line);
+qsizetype MonitorBox::WordStart(qsizetype pos) const {
+    const int line = log_.LineOf(pos);
+    const qsizetype start = log_.LineStart(line);
     QTextBoundaryFinder words(QTextBoundaryFinder::Word, log_.Line(line).toString());
     words.setPosition(pos - start);
     if (words.isAtBoundary()) return pos;
     const qsizetype before = words.toPreviousBoundary();
-    return before < 0 ? start : start + static_cast<int>(before);
+    return before < 0 ? start : start + before;
 }
 
-int MonitorBox::WordEnd(int pos) const {
-    const int line = log_.LineOf(pos), start = log_.LineStart(line);
+qsizetype MonitorBox::WordEnd(qsizetype pos) const {
+    const int line = log_.LineOf(pos);
+    const qsizetype start = log_.LineStart(line);
     QTextBoundaryFinder words(QTextBoundaryFinder::Word, log_.Line(line).toString());
     words.setPosition(pos - start);
     const qsizetype after = words.toNextBoundary();
-    return after < 0 ? start + log_.LineLength(line) : start + static_cast<int>(after);
+    return after < 0 ? start + log_.LineLength(line) : start + after;
 }
 
 void MonitorBox::Copy() const {
     if (HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+void MonitorBox::Cut() {
+    Copy();
+    DeleteSelection();
 }
 
 void MonitorBox::Paste(QClipboard::Mode mode) {
@@ -235,31 +366,31 @@ void MonitorBox::OfferSelection() const {
 QTextLayout& MonitorBox::LayoutOf(int line) const {
     auto& slot = layouts_[line];
     if (!slot) {
-        const int start = log_.LineStart(line);
+        const qsizetype start = log_.LineStart(line);
         const bool hasPreedit =
             !preedit_.isEmpty() && caret_ >= start && caret_ <= start + log_.LineLength(line);
-        slot = rows_.Layout(log_.Line(line), hasPreedit ? caret_ - start : -1, preedit_);
+        slot = rows_.Layout(log_.Line(line), hasPreedit ? static_cast<int>(caret_ - start) : -1, preedit_);
     }
     return *slot;
 }
 
-int MonitorBox::RowOf(int pos) const {
+int MonitorBox::RowOf(qsizetype pos) const {
     const int line = log_.LineOf(pos);
     if (rows_.RowsOf(line) == 1) return rows_.FirstRow(line);
-    const QTextLine row = LayoutOf(line).lineForTextPosition(pos - log_.LineStart(line));
+    const QTextLine row = LayoutOf(line).lineForTextPosition(static_cast<int>(pos - log_.LineStart(line)));
     return rows_.FirstRow(line) + std::min(std::max(0, row.lineNumber()), rows_.RowsOf(line) - 1);
 }
 
-int MonitorBox::PositionAtRow(int row, qreal x) const {
+qsizetype MonitorBox::PositionAtRow(int row, qreal x) const {
     row = std::clamp(row, 0, rows_.Total() - 1);
     const int line = rows_.LineOfRow(row);
     const QTextLayout& layout = LayoutOf(line);
     const int sub = std::min(row - rows_.FirstRow(line), layout.lineCount() - 1);
     const int at = layout.lineAt(sub).xToCursor(x);
-    return log_.LineStart(line) + std::clamp(at, 0, log_.LineLength(line));
+    return log_.LineStart(line) + std::clamp<qsizetype>(at, 0, log_.LineLength(line));
 }
 
-int MonitorBox::PositionAt(QPointF point) const {
+qsizetype MonitorBox::PositionAt(QPointF point) const {
     const int row =
         verticalScrollBar()->value() + static_cast<int>(std::floor((point.y() - Margin) / rows_.RowHeight()));
     return PositionAtRow(row, point.x() - Margin);
@@ -273,11 +404,16 @@ int MonitorBox::VisibleRows() const {
     return std::max(1, static_cast<int>((viewport()->height() - 2 * Margin) / rows_.RowHeight()));
 }
 
-QRect MonitorBox::cursorRect() const {
-    const int line = log_.LineOf(caret_), at = caret_ - log_.LineStart(line);
+QRect MonitorBox::CaretRectAt(qsizetype pos) const {
+    const int line = log_.LineOf(pos);
+    const int at = static_cast<int>(pos - log_.LineStart(line));
     const qreal x = LayoutOf(line).lineForTextPosition(at).cursorToX(at);
-    return QRect(QPoint(static_cast<int>(Margin + x), static_cast<int>(RowTop(RowOf(caret_)))),
+    return QRect(QPoint(static_cast<int>(Margin + x), static_cast<int>(RowTop(RowOf(pos)))),
                  QSize(1, static_cast<int>(std::ceil(rows_.RowHeight()))));
+}
+
+QRect MonitorBox::cursorRect() const {
+    return CaretRectAt(caret_);
 }
 
 void MonitorBox::Reformat() {
@@ -296,9 +432,9 @@ void MonitorBox::UpdateScrollBar() {
     bar->setSingleStep(1);
 }
 
-void MonitorBox::EnsureCaretVisible() {
+void MonitorBox::EnsureVisible(qsizetype pos) {
     QScrollBar* bar = verticalScrollBar();
-    const int row = RowOf(caret_), visible = VisibleRows();
+    const int row = RowOf(pos), visible = VisibleRows();
     if (row < bar->value())
         bar->setValue(row);
     else if (row >= bar->value() + visible)
@@ -321,23 +457,23 @@ void MonitorBox::paintEvent(QPaintEvent*) {
     painter.setPen(colours.color(QPalette::Text));
     const qreal rowHeight = rows_.RowHeight();
     const int first = rows_.LineOfRow(verticalScrollBar()->value());
-    const int from = SelectionStart(), to = SelectionEnd();
+    const qsizetype from = SelectionStart(), to = SelectionEnd();
     int line = first;
     for (qreal y = RowTop(rows_.FirstRow(line)); line < log_.LineCount() && y < viewport()->height();
          ++line) {
         QTextLayout& layout = LayoutOf(line);
-        const int start = log_.LineStart(line), length = log_.LineLength(line);
+        const qsizetype start = log_.LineStart(line), length = log_.LineLength(line);
         QList<QTextLayout::FormatRange> selection;
         if (from < to && from <= start + length && to > start) {
             QTextLayout::FormatRange range;
-            range.start = std::max(from, start) - start;
-            range.length = std::min(to, start + length) - start - range.start;
+            range.start = static_cast<int>(std::max(from, start) - start);
+            range.length = static_cast<int>(std::min(to, start + length) - start - range.start);
             range.format.setBackground(colours.brush(QPalette::Highlight));
             range.format.setForeground(colours.brush(QPalette::HighlightedText));
             if (range.length > 0) selection.append(range);
             if (to > start + length) { // the line break is selected too: a space's width shows it
                 const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-                const qreal x = Margin + last.cursorToX(length);
+                const qreal x = Margin + last.cursorToX(static_cast<int>(length));
                 painter.fillRect(
                     QRectF(x, y + last.y(), painter.fontMetrics().horizontalAdvance(u' '), rowHeight),
                     colours.brush(QPalette::Highlight));
@@ -346,7 +482,9 @@ void MonitorBox::paintEvent(QPaintEvent*) {
         layout.draw(&painter, QPointF(Margin, y), selection);
         if (caretShown_ && caret_ >= start && caret_ <= start + length)
             layout.drawCursor(&painter, QPointF(Margin, y),
-                              caret_ - start + static_cast<int>(preedit_.size()));
+                              static_cast<int>(caret_ - start + preedit_.size()));
+        if (dropCaret_ >= start && dropCaret_ <= start + length)
+            layout.drawCursor(&painter, QPointF(Margin, y), static_cast<int>(dropCaret_ - start));
         y += rows_.RowsOf(line) * rowHeight;
     }
     // Lines scrolled out of view are laid out again when they come back.
@@ -365,34 +503,67 @@ void MonitorBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) Reformat();
 }
 
+bool MonitorBox::HandlesShortcut(const QKeyEvent* event) const {
+    static const QKeySequence::StandardKey edits[] = {QKeySequence::Undo,
+                                                      QKeySequence::Redo,
+                                                      QKeySequence::Cut,
+                                                      QKeySequence::Copy,
+                                                      QKeySequence::Paste,
+                                                      QKeySequence::SelectAll,
+                                                      QKeySequence::Delete,
+                                                      QKeySequence::DeleteEndOfWord,
+                                                      QKeySequence::DeleteStartOfWord};
+    for (QKeySequence::StandardKey key : edits)
+        if (event->matches(key)) return true;
+    const QKeyCombination combination = event->keyCombination();
+    return combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+           combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+bool MonitorBox::event(QEvent* event) {
+    // The box's own editing keys win over a window's shortcuts on the same keys while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride && HandlesShortcut(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void MonitorBox::keyPressEvent(QKeyEvent* event) {
-    if (event == QKeySequence::SelectAll) {
+    const QKeyCombination combination = event->keyCombination();
+    if (event == QKeySequence::Undo) {
+        Undo();
+    } else if (event == QKeySequence::Redo ||
+               combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+               combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+        Redo();
+    } else if (event == QKeySequence::SelectAll) {
         SelectAll();
     } else if (event == QKeySequence::Copy) {
         Copy();
     } else if (event == QKeySequence::Cut) {
-        Copy();
-        DeleteSelection();
+        Cut();
     } else if (event == QKeySequence::Paste) {
         Paste(QClipboard::Clipboard);
     } else if (event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord) {
+        const bool single = !HasSelection() && event == QKeySequence::Delete;
         if (!HasSelection())
             anchor_ = Moved(event == QKeySequence::Delete ? Move::NextChar : Move::NextWord, caret_);
-        DeleteSelection();
+        DeleteSelection(single ? MonitorUndo::Kind::Delete : MonitorUndo::Kind::Other);
     } else if (event->key() == Qt::Key_Backspace || event == QKeySequence::DeleteStartOfWord) {
-        if (!HasSelection())
-            anchor_ = event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)
-                          ? Moved(Move::PrevChar, caret_)
-                          : Moved(Move::PrevWord, caret_);
-        DeleteSelection();
+        const bool single = event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier);
+        const bool kindOfOne = single && !HasSelection();
+        if (!HasSelection()) anchor_ = single ? Moved(Move::PrevChar, caret_) : Moved(Move::PrevWord, caret_);
+        DeleteSelection(kindOfOne ? MonitorUndo::Kind::Backspace : MonitorUndo::Kind::Other);
     } else if (event == QKeySequence::InsertParagraphSeparator ||
                event == QKeySequence::InsertLineSeparator) {
-        InsertAtCaret(u"\n");
+        InsertAtCaret(u"\n", MonitorUndo::Kind::Typing);
     } else {
         for (const KeyMove& k : KeyMoves)
             if (event == k.key) {
                 const bool vertical = k.move == Move::Up || k.move == Move::Down || k.move == Move::PageUp ||
                                       k.move == Move::PageDown;
+                undo_.CloseStep();
                 MoveCaret(Moved(k.move, caret_), k.select, vertical);
                 if (k.select) OfferSelection();
                 event->accept();
@@ -411,66 +582,9 @@ void MonitorBox::keyPressEvent(QKeyEvent* event) {
             QAbstractScrollArea::keyPressEvent(event);
             return;
         }
-        InsertAtCaret(text);
+        InsertAtCaret(text, HasSelection() ? MonitorUndo::Kind::Other : MonitorUndo::Kind::Typing);
     }
     event->accept();
-}
-
-void MonitorBox::mousePressEvent(QMouseEvent* event) {
-    const int pos = PositionAt(event->position());
-    if (event->button() == Qt::LeftButton) {
-        MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
-        dragging_ = true;
-    } else if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-        MoveCaret(pos, false);
-        Paste(QClipboard::Selection);
-    }
-}
-
-void MonitorBox::mouseMoveEvent(QMouseEvent* event) {
-    // A point above or below the box scrolls it, since the caret follows it out of view.
-    if (dragging_ && (event->buttons() & Qt::LeftButton)) MoveCaret(PositionAt(event->position()), true);
-}
-
-void MonitorBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    dragging_ = false;
-    OfferSelection();
-}
-
-void MonitorBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    const int pos = PositionAt(event->position());
-    const int start = WordStart(pos);
-    MoveCaret(WordEnd(pos), false);
-    anchor_ = start;
-    viewport()->update();
-    OfferSelection();
-}
-
-void MonitorBox::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    const bool selected = HasSelection();
-    QAction* cut = menu.addAction(QStringLiteral("剪切(&T)"), this, [this] {
-        Copy();
-        DeleteSelection();
-    });
-    cut->setShortcut(QKeySequence::Cut);
-    cut->setEnabled(selected);
-    QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), this, &MonitorBox::Copy);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(selected);
-    QAction* paste =
-        menu.addAction(QStringLiteral("粘贴(&P)"), this, [this] { Paste(QClipboard::Clipboard); });
-    paste->setShortcut(QKeySequence::Paste);
-    paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
-    QAction* erase = menu.addAction(QStringLiteral("删除"), this, &MonitorBox::DeleteSelection);
-    erase->setEnabled(selected);
-    menu.addSeparator();
-    QAction* all = menu.addAction(QStringLiteral("全选(&A)"), this, &MonitorBox::SelectAll);
-    all->setShortcut(QKeySequence::SelectAll);
-    all->setEnabled(Length() > 0);
-    menu.exec(event->globalPos());
 }
 
 void MonitorBox::focusInEvent(QFocusEvent* event) {
@@ -483,6 +597,7 @@ void MonitorBox::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     blink_.stop();
     caretShown_ = false;
+    undo_.CloseStep();
     viewport()->update();
 }
 
@@ -495,7 +610,8 @@ void MonitorBox::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QVariant MonitorBox::inputMethodQuery(Qt::InputMethodQuery query) const {
-    const int line = log_.LineOf(caret_), start = log_.LineStart(line);
+    const int line = log_.LineOf(caret_);
+    const qsizetype start = log_.LineStart(line);
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -504,9 +620,9 @@ QVariant MonitorBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
-        return caret_ - start;
+        return static_cast<int>(caret_ - start);
     case Qt::ImAnchorPosition:
-        return std::clamp(anchor_ - start, 0, log_.LineLength(line));
+        return static_cast<int>(std::clamp<qsizetype>(anchor_ - start, 0, log_.LineLength(line)));
     case Qt::ImSurroundingText:
         return log_.Line(line).toString();
     case Qt::ImCurrentSelection:

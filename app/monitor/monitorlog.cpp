@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace tk86 {
 
 MonitorLog::MonitorLog() : starts_{0} {}
@@ -21,11 +23,11 @@ QString MonitorLog::Normalized(QStringView text) {
     return out;
 }
 
-MonitorLog::LineChange MonitorLog::Insert(int pos, QStringView text) {
-    pos = std::clamp(pos, 0, Length());
+MonitorLog::LineChange MonitorLog::Insert(qsizetype pos, QStringView text) {
+    pos = std::clamp<qsizetype>(pos, 0, Length());
     const QString add = text.contains(u'\r') ? Normalized(text) : text.toString();
     const int line = LineOf(pos);
-    const auto size = static_cast<int>(add.size());
+    const qsizetype size = add.size();
     if (pos == Length())
         text_.append(add);
     else
@@ -33,16 +35,16 @@ MonitorLog::LineChange MonitorLog::Insert(int pos, QStringView text) {
     auto later = starts_.begin() + line + 1;
     for (auto it = later; it != starts_.end(); ++it)
         *it += size;
-    std::vector<int> breaks;
-    for (int i = 0; i < size; ++i)
+    std::vector<qsizetype> breaks;
+    for (qsizetype i = 0; i < size; ++i)
         if (add[i] == u'\n') breaks.push_back(pos + i + 1);
     starts_.insert(later, breaks.begin(), breaks.end());
     return {line, 1, 1 + static_cast<int>(breaks.size())};
 }
 
-MonitorLog::LineChange MonitorLog::Remove(int pos, int count) {
-    pos = std::clamp(pos, 0, Length());
-    count = std::clamp(count, 0, Length() - pos);
+MonitorLog::LineChange MonitorLog::Remove(qsizetype pos, qsizetype count) {
+    pos = std::clamp<qsizetype>(pos, 0, Length());
+    count = std::clamp<qsizetype>(count, 0, Length() - pos);
     const int first = LineOf(pos), last = LineOf(pos + count);
     text_.remove(pos, count);
     starts_.erase(starts_.begin() + first + 1, starts_.begin() + last + 1);
@@ -61,21 +63,25 @@ MonitorLog::LineChange MonitorLog::SetText(QStringView text) {
     return {0, before, LineCount()};
 }
 
-int MonitorLog::LineLength(int line) const {
-    const int end = line + 1 < LineCount() ? LineStart(line + 1) - 1 : Length();
+qsizetype MonitorLog::LineLength(int line) const {
+    const qsizetype end = line + 1 < LineCount() ? LineStart(line + 1) - 1 : Length();
     return end - LineStart(line);
+}
+
+qsizetype MonitorLog::LineEndWithBreak(int line) const {
+    return line + 1 < LineCount() ? LineStart(line + 1) : Length();
 }
 
 QStringView MonitorLog::Line(int line) const {
     return Mid(LineStart(line), LineLength(line));
 }
 
-int MonitorLog::LineOf(int pos) const {
+int MonitorLog::LineOf(qsizetype pos) const {
     const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
     return static_cast<int>(it - starts_.begin()) - 1;
 }
 
-QStringView MonitorLog::Mid(int pos, int count) const {
+QStringView MonitorLog::Mid(qsizetype pos, qsizetype count) const {
     return QStringView(text_).mid(pos, count);
 }
 
@@ -83,6 +89,42 @@ QString MonitorLog::Text(QStringView lineBreak) const {
     if (lineBreak == u"\n") return text_;
     QString out = text_;
     return out.replace(u'\n', lineBreak.toString());
+}
+
+QString MonitorLog::DroppedNote(qsizetype n) {
+    return u"(已删除较早的 %1 行)"_s.arg(n);
+}
+
+std::optional<qsizetype> MonitorLog::DroppedCount(QStringView line) {
+    const QStringView head = u"(已删除较早的 ", tail = u" 行)";
+    if (!line.startsWith(head) || !line.endsWith(tail)) return std::nullopt;
+    const QStringView digits = line.mid(head.size(), line.size() - head.size() - tail.size());
+    if (digits.isEmpty() || digits.size() > 18 ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    return digits.toLongLong();
+}
+
+std::optional<MonitorLog::Trim> MonitorLog::TrimFor(qsizetype limit, qsizetype keep) const {
+    if (Length() <= limit) return std::nullopt;
+    const std::optional<qsizetype> earlier = DroppedCount(Line(0));
+    // Room for the note at its longest: the count never has more digits than the log has lines.
+    const qsizetype noteRoom = DroppedNote(LineCount() + earlier.value_or(0)).size() + 1;
+    const qsizetype cut = Length() + noteRoom - std::min(keep, limit);
+    // The first line that starts at or after the cut stays with all after it.
+    const auto kept = std::lower_bound(starts_.begin(), starts_.end(), cut);
+    int first = static_cast<int>(kept - starts_.begin());
+    Trim trim;
+    if (first >= LineCount()) { // even the last line alone is too long: its front goes too
+        first = LineCount() - 1;
+        trim.end = std::max(cut, LineStart(first));
+        if (trim.end < Length() && text_[trim.end].isLowSurrogate()) ++trim.end;
+    } else {
+        trim.end = LineStart(first);
+    }
+    const qsizetype dropped = first - (earlier ? 1 : 0) + earlier.value_or(0);
+    if (dropped > 0) trim.note = DroppedNote(dropped) + u'\n';
+    return trim;
 }
 
 } // namespace tk86

@@ -1,9 +1,11 @@
 #pragma once
 // The traffic monitor's text: one buffer with a line break character between lines and the start of
 // every line, so that appending costs the same however long the log has grown and any line is found
-// at once. Positions count characters, each line break as one.
+// at once. Positions count characters, each line break as one, in 64 bits; line numbers are int,
+// since the box keeps its log far below 2^31 characters (see MonitorBox::MaxLimit).
 #include <QString>
 #include <QStringView>
+#include <optional>
 #include <vector>
 
 namespace tk86 {
@@ -20,27 +22,45 @@ public:
     MonitorLog();
 
     // CR LF, a lone CR and LF each become one line break.
-    LineChange Insert(int pos, QStringView text);
-    LineChange Remove(int pos, int count);
+    LineChange Insert(qsizetype pos, QStringView text);
+    LineChange Remove(qsizetype pos, qsizetype count);
     LineChange Append(QStringView text) { return Insert(Length(), text); }
     LineChange SetText(QStringView text);
 
-    int Length() const { return static_cast<int>(text_.size()); }
+    qsizetype Length() const { return text_.size(); }
     int LineCount() const { return static_cast<int>(starts_.size()); }
-    int LineStart(int line) const { return starts_[static_cast<std::size_t>(line)]; }
-    int LineLength(int line) const;
+    qsizetype LineStart(int line) const { return starts_[static_cast<std::size_t>(line)]; }
+    qsizetype LineLength(int line) const;
+    // The end of the line after its line break, or the end of the text for the last line.
+    qsizetype LineEndWithBreak(int line) const;
     QStringView Line(int line) const;
     // The line that holds position pos (a line break belongs to the line it ends).
-    int LineOf(int pos) const;
-    QStringView Mid(int pos, int count) const;
+    int LineOf(qsizetype pos) const;
+    QStringView Mid(qsizetype pos, qsizetype count) const;
     // The whole text with lineBreak between lines.
     QString Text(QStringView lineBreak) const;
 
-private:
     static QString Normalized(QStringView text);
 
+    // Keeping the log within a limit: the oldest whole lines go and one line in their place says
+    // how many went, counting those an earlier note already stood for.
+    struct Trim {
+        qsizetype end = 0; // characters 0 to end are replaced ...
+        QString note;      // ... by this line, its line break included
+    };
+    // What to do once the log is longer than limit, or nothing when it is not. The log then comes
+    // down to `keep` characters or less (a little under the limit, so that a log growing at its
+    // end is not trimmed at every entry). The last line always stays; when it alone is too long,
+    // its front goes too.
+    std::optional<Trim> TrimFor(qsizetype limit, qsizetype keep) const;
+    // The note for n dropped lines, without its line break.
+    static QString DroppedNote(qsizetype n);
+    // The count a note line stands for, or nothing when the line is no such note.
+    static std::optional<qsizetype> DroppedCount(QStringView line);
+
+private:
     QString text_;
-    std::vector<int> starts_;
+    std::vector<qsizetype> starts_;
 };
 
 } // namespace tk86

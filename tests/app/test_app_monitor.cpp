@@ -80,7 +80,8 @@ private slots:
         QCOMPARE(Caret(), End());
     }
 
-    void noUpperLimit() {
+    // Thousands of entries, all kept (the limit lies far beyond).
+    void manyEntriesKept() {
         for (int i = 0; i < 5000; ++i)
             w->AddMonitorLine(QString::number(i));
         const QStringList lines = w->MonitorText().split(QStringLiteral("\r\n"));
