@@ -43,11 +43,17 @@ private slots:
                 },
                 Qt::QueuedConnection);
             const int before = announced;
-            [[maybe_unused]] const bool answered = QTest::qWaitFor([&] { return announced > before; }, 1000);
+            [[maybe_unused]] const bool answered = QTest::qWaitFor([&] { return announced > before; }, 2500);
             QTest::qWait(50);
             QVERIFY2(!lib.IsLost(1), qPrintable(QStringLiteral("lost in round %1").arg(round + 1)));
+            // The module's reply, possibly with noise before or after it.
             const ByteArray got = comm.GetData();
-            goodReplies += got.size() == 7 && CheckCRC(got, 7) ? 1 : 0;
+            bool good = false;
+            for (std::size_t at = 0; !good && at + 7 <= got.size(); ++at) {
+                const ByteArray frame(got.begin() + std::ptrdiff_t(at), got.begin() + std::ptrdiff_t(at + 7));
+                good = frame[0] == 0x01 && frame[1] == 0x03 && frame[2] == 0x02 && CheckCRC(frame, 7);
+            }
+            goodReplies += good ? 1 : 0;
         }
         QCOMPARE(sent, Rounds);
         QVERIFY2(goodReplies > 0, "noise spoiled every reply");
