@@ -92,8 +92,9 @@ const PortMap& PortMap::Instance() {
 #else
         const bool windows = false;
 #endif
-        // The system's list is only needed for descriptions when the paths are given.
-        return Build(env, SystemPorts(), windows);
+        // With the paths given, the system's list would only describe them; enumerating the system's
+        // devices costs more than the rest of the load, so the tooltips then name the paths alone.
+        return Build(env, env.isNull() ? SystemPorts() : std::vector<Entry>{}, windows);
     }();
     return map;
 }

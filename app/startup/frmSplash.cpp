@@ -12,6 +12,7 @@
 #include "platform/timer.h"
 #include "ui_frmSplash.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -36,7 +37,6 @@ frmSplash::frmSplash(MainWindowFactory makeMain, QWidget* parent)
     tk86::Assets::Load();
     tk86::InstallFontSubstitutes();
     ui->setupUi(this);
-    picture_.load(QString::fromLatin1(tk86::Assets::Splash));
     // A tool window has no task bar button; it still ends the program when it is the last one.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -108,9 +108,16 @@ void frmSplash::ShowMainWindow() {
     }
 }
 
+// The picture is decoded for the paint and dropped after it: the window's backing store keeps what
+// was painted, and a window that is only uncovered is shown again from there. A later paint (rare:
+// the splash never changes) decodes it again. An image, not a pixmap: a pixmap loaded by name stays
+// in the pixmap cache. The picture is opaque, so it decodes straight into the backing store's format.
 void frmSplash::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+    {
+        const QImage picture(QString::fromLatin1(tk86::Assets::Splash));
+        QPainter painter(this);
+        painter.drawImage(0, 0, picture);
+    }
     static bool shown = false;
     if (!shown) {
         shown = true;

@@ -23,6 +23,7 @@ QWidget* LoadedMainWindow() {
 }
 
 struct Run {
+    bool stay = false; // TK86_SELFTEST_READ=stay: keep running, port open, after the reading
     QElapsedTimer since;
     QPointer<QWidget> window; // cleared should the window go away
     bool clicked = false;
@@ -62,15 +63,20 @@ void Step(QTimer* poll, Run& run) {
     if (ch1->text() == run.blank) return;
     std::printf("%s\n", ch1->text().toUtf8().constData());
     std::fflush(stdout);
-    Finish(poll, run.window, 0);
+    if (run.stay)
+        poll->stop();
+    else
+        Finish(poll, run.window, 0);
 }
 
 } // namespace
 
 void ArmSelfTest() {
-    if (qEnvironmentVariable("TK86_SELFTEST_READ") != QLatin1String("1")) return;
+    const QString mode = qEnvironmentVariable("TK86_SELFTEST_READ");
+    if (mode != QLatin1String("1") && mode != QLatin1String("stay")) return;
     auto* poll = new QTimer(qApp);
     auto run = std::make_shared<Run>();
+    run->stay = mode == QLatin1String("stay");
     run->since.start();
     QObject::connect(poll, &QTimer::timeout, poll, [poll, run] { Step(poll, *run); });
     poll->start(PollMs);

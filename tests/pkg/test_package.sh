@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: test_package.sh <build dir> <version>
-# Makes the .deb from the build with CPack, runs lintian on it, unpacks it with dpkg-deb -x into a scratch root, checks
-# what it holds and declares, then runs the unpacked tk86 offscreen against the unpacked tk86-sim and
+# Makes the .deb from the build with CPack, runs lintian on it, unpacks it with dpkg-deb -x into a
+# scratch root, checks what it holds and declares, then runs the unpacked tk86 offscreen against the unpacked tk86-sim and
 # reads CH1 once (through the program's TK86_SELFTEST_READ hook).
 set -uo pipefail
 
