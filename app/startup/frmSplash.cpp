@@ -103,6 +103,7 @@ void frmSplash::ShowMainWindow() {
     loadingMain_ = false;
     main_ = window;
     if (window) {
+        tk86::TraceFirstPaint(window, "main-shown");
         window->show();
         window->activateWindow();
     }
