@@ -59,7 +59,10 @@ check "Maintainer is set" test -n "$(field Maintainer)"
 check "Description has a summary and a long text" test "$(field Description | wc -l)" -ge 2
 
 # Lintian's errors and warnings fail the package; so does a missing hardening feature, which it
-# reports only as information (fortified calls, stack protector, relro, bind-now, PIE). Overrides, if ever needed, go in the package with their reason.
+# reports only as information (fortified calls, stack protector, relro, bind-now, PIE). An override,
+# if ever needed, goes in the package with its reason written beside it.
+have() { command -v "$1" >/dev/null; }
+check "lintian is installed (scripts/setup)" have lintian
 lintian_out=$(lintian --display-info "$deb" 2>/dev/null)
 [ -n "$lintian_out" ] && echo "$lintian_out"
 no_lintian_faults() { ! grep -qE '^[EW]: ' <<<"$lintian_out"; }
