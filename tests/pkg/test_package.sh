@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Usage: test_package.sh <build dir> <version>
 # Makes the .deb from the build with CPack, runs lintian on it, unpacks it with dpkg-deb -x into a
-# scratch root, checks what it holds and declares, then runs the unpacked tk86 offscreen against the unpacked tk86-sim and
-# reads CH1 once (through the program's TK86_SELFTEST_READ hook).
+# scratch root, checks what it holds and declares, then runs the unpacked tk86 offscreen against the
+# unpacked tk86-sim and reads CH1 once (through the program's TK86_SELFTEST_READ hook).
 set -uo pipefail
 
 build=$1
@@ -125,6 +125,7 @@ if [ -c "$device" ]; then
     reading=$(env -u QT_QPA_PLATFORM TK86_PORTS="$device" TK86_SELFTEST_READ=1 \
         XDG_CONFIG_HOME="$scratch/config" HOME="$scratch" timeout 30 "$bin/tk86" -platform offscreen)
     echo "CH1 read by the unpacked tk86: '$reading'"
-    check "unpacked tk86 reads CH1 from tk86-sim" matches "$reading" '^-?[0-9]+\.[0-9]$'
+    # Whole degrees are shown without a decimal ("24", not "24.0").
+    check "unpacked tk86 reads CH1 from tk86-sim" matches "$reading" '^-?[0-9]+(\.[0-9])?$'
 fi
 finish
