@@ -13,7 +13,9 @@
 #include "ui_frmSplash.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -110,12 +112,14 @@ void frmSplash::ShowMainWindow() {
 }
 
 // The picture is decoded for the paint and dropped after it: the window's backing store keeps what
-// was painted, and a window that is only uncovered is shown again from there. A later paint (rare:
-// the splash never changes) decodes it again. An image, not a pixmap: a pixmap loaded by name stays
-// in the pixmap cache. The picture is opaque, so it decodes straight into the backing store's format.
-void frmSplash::paintEvent(QPaintEvent*) {
-    {
-        const QImage picture(QString::fromLatin1(tk86::Assets::Splash));
+// was painted, and a window that is only uncovered is shown again from there. A later paint that
+// reaches the picture (rare: the splash never changes; the band's labels lie outside it) decodes it
+// again. An image, not a pixmap: a pixmap loaded by name stays in the pixmap cache. The picture is
+// opaque, so it decodes straight into the backing store's format.
+void frmSplash::paintEvent(QPaintEvent* event) {
+    QImageReader reader(QString::fromLatin1(tk86::Assets::Splash));
+    if (event->region().intersects(QRect(QPoint(0, 0), reader.size()))) {
+        const QImage picture = reader.read();
         QPainter painter(this);
         painter.drawImage(0, 0, picture);
     }
