@@ -1,5 +1,7 @@
 // Build-time tool: renders one SVG picture to a PNG of the given size.
-// Usage: tk86-render <in.svg> <out.png> <width> <height>
+// Usage: tk86-render <in.svg> <out.png> <width> <height> [opaque]
+// With "opaque" the picture is drawn on white and written without an alpha channel, so that it
+// decodes straight into a pixmap format that needs no conversion and no alpha.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -10,8 +12,9 @@ int main(int argc, char** argv) {
     // Text in the pictures needs fonts, and fonts need a platform; the build has no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: tk86-render in.svg out.png width height\n");
+    const bool opaque = argc == 6 && QByteArray(argv[5]) == "opaque";
+    if (argc != 5 && !opaque) {
+        std::fprintf(stderr, "usage: tk86-render in.svg out.png width height [opaque]\n");
         return 2;
     }
     const int width = QByteArray(argv[3]).toInt();
@@ -21,8 +24,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tk86-render: cannot render %s\n", argv[1]);
         return 1;
     }
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image(width, height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.fill(opaque ? Qt::white : Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -1,5 +1,6 @@
 // The traffic monitor: the cost of one AddMonitorLine early in the log against the same entry once
-// the log holds 100 000 of them, and the resident memory those entries take.
+// the log holds 100 000 of them, the same with the repaint each entry causes (what a user waits
+// for), and the resident memory those entries take.
 #include "app/window/frmMain.h"
 #include "assets/assets.h"
 #include "bench/benchutil.h"
@@ -26,17 +27,24 @@ QString TypicalEntry() {
     return QStringLiteral("接收: \r\n") + QString::fromStdString(tk86::GetHEXString(frame));
 }
 
-// Mean microseconds of the call itself over one block. Each entry is followed by the event loop's
-// turn, outside the timing, as entries arrive from handlers: the repaint it causes happens as in use.
-double TimeBlock(frmMain& w, const QString& entry, int count) {
-    double total = 0;
+struct Cost {
+    double call = 0;    // mean µs of AddMonitorLine itself
+    double painted = 0; // mean µs of the call and the event loop's turn after it (the repaint)
+};
+
+// One block of entries. Each entry is followed by the event loop's turn, as entries arrive from
+// handlers: the repaint it causes happens as in use, timed apart from the call.
+Cost TimeBlock(frmMain& w, const QString& entry, int count) {
+    double call = 0, painted = 0;
     for (int i = 0; i < count; ++i) {
         const double start = bench::NowMs();
         w.AddMonitorLine(entry);
-        total += bench::NowMs() - start;
+        const double added = bench::NowMs();
         QCoreApplication::processEvents();
+        call += added - start;
+        painted += bench::NowMs() - start;
     }
-    return total * 1000.0 / count;
+    return {call * 1000.0 / count, painted * 1000.0 / count};
 }
 
 // One measurement in a fresh process, so that memory is counted from a clean start.
@@ -49,15 +57,16 @@ int Child(const Sizes& n) {
     const QString entry = TypicalEntry();
     malloc_trim(0);
     const long before = bench::RssKb();
-    const double first = TimeBlock(w, entry, n.block);
+    const Cost first = TimeBlock(w, entry, n.block);
     for (int i = n.block; i < n.far; ++i) {
         w.AddMonitorLine(entry);
         if (i % 64 == 0) QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
     const long after = bench::RssKb();
-    const double late = TimeBlock(w, entry, n.block);
-    std::printf("first %f\nlate %f\nmemory %f\n", first, late, (after - before) / 1024.0);
+    const Cost late = TimeBlock(w, entry, n.block);
+    std::printf("first %f\nlate %f\nlatepainted %f\nmemory %f\n", first.call, late.call, late.painted,
+                (after - before) / 1024.0);
     return 0;
 }
 
@@ -75,7 +84,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     const int runs = quick ? 1 : 3;
-    std::vector<double> first, late, ratio, memory;
+    std::vector<double> first, late, painted, ratio, memory;
     for (int r = 0; r < runs; ++r) {
         QProcess child;
         QStringList args{QStringLiteral("--child")};
@@ -92,17 +101,21 @@ int main(int argc, char** argv) {
         if (!v.contains(QStringLiteral("late"))) bench::Broken(QStringLiteral("monitor run printed nothing"));
         first.push_back(v[QStringLiteral("first")]);
         late.push_back(v[QStringLiteral("late")]);
+        painted.push_back(v[QStringLiteral("latepainted")] / 1000.0);
         ratio.push_back(v[QStringLiteral("late")] / v[QStringLiteral("first")]);
         memory.push_back(v[QStringLiteral("memory")]);
     }
-    const auto f = bench::SpreadOf(first), l = bench::SpreadOf(late), q = bench::SpreadOf(ratio),
-               m = bench::SpreadOf(memory);
+    const auto f = bench::SpreadOf(first), l = bench::SpreadOf(late), p = bench::SpreadOf(painted),
+               q = bench::SpreadOf(ratio), m = bench::SpreadOf(memory);
     const QString far =
         QString::number(n.far + 1) + QStringLiteral(" to ") + QString::number(n.far + n.block);
     bench::Row(QStringLiteral("Monitor append, entries 1 to %1").arg(n.block),
                bench::Show(f, 1, QStringLiteral("µs"), runs), QStringLiteral("under 50 µs"), f.median < 50);
     bench::Row(QStringLiteral("Monitor append, entries %1").arg(far),
                bench::Show(l, 1, QStringLiteral("µs"), runs), QStringLiteral("under 50 µs"), l.median < 50);
+    bench::Row(QStringLiteral("Monitor append with the repaint it causes, entries %1").arg(far),
+               bench::Show(p, 3, QStringLiteral("ms"), runs), QStringLiteral("under 1 ms an entry"),
+               p.median < 1);
     bench::Row(QStringLiteral("Monitor append, late / early"), bench::Show(q, 2, QStringLiteral("×"), runs),
                QStringLiteral("at most 1.5 ×"), q.median <= 1.5);
     bench::Row(QStringLiteral("Monitor memory, %1 entries").arg(n.far),

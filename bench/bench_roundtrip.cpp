@@ -1,7 +1,6 @@
 // The round trip of one temperature read in the window against tk86-sim, at 9600 and 115200 bit/s:
 // click on Command8 to the value shown in CH1, against the schedule the line and the timers set.
-// The reads are made in several runs, each in a fresh process that also measures the window's peak
-// resident memory next to CuteCom started on the same pseudo-terminal and measured the same way.
+// The reads are made in several runs, each in a fresh process that holds the window alone.
 #include "app/startup/appsetup.h"
 #include "app/window/frmMain.h"
 #include "bench/benchutil.h"
@@ -13,39 +12,43 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <map>
 
 namespace {
 
-constexpr int RequestBytes = 8;         // 01 03 00 28 00 01 and the trailer
 constexpr int ReplyBytes = 7;           // 01 03 02, two value bytes and the trailer
 constexpr double BitsPerCharacter = 10; // 8 data bits, no parity, 1 stop bit
 constexpr double PollMs = 50;
-constexpr double AnnounceMs = 150; // the third poll after the last that read bytes
+constexpr double QuietMs = 100; // the line quiet this long (more than this, by the ms counter) announces
 constexpr double ReplyTimerMs = 300;
 constexpr int Rates[] = {9600, 115200};
+// What the model leaves to the machine: a timer fires late by the scheduler's delay, never early;
+// the millisecond counter and the moments measured round by up to a millisecond either way.
+constexpr int EarlyMs = 2;
+constexpr int LateMs = 15;
 
+// From the click to the value shown. The request takes no line time on a pseudo-terminal: the
+// simulator hears it at once, answers after the frame's closing gap and its turnaround, and paces
+// the reply at the line rate, its last byte one character time after the one before. The poll runs
+// every 50 ms at its own phase, so the first poll after the last byte comes 0 to 50 ms later; the
+// line counts as quiet at the poll that finds more than 100 ms since that one: the third after it
+// when the millisecond counter has moved on by 101, else the fourth. The window's reply timer then
+// runs 300 ms.
 struct Schedule {
-    double fixedMs; // line, the sim's turnaround, the announcement and Timer1
-    double median() const { return fixedMs + PollMs / 2; }
-    double max() const { return fixedMs + PollMs; }
+    double lineMs; // from the click to the reply's last byte
+    double earliest() const { return lineMs + QuietMs + ReplyTimerMs; }
+    double latest() const { return lineMs + PollMs + QuietMs + PollMs + ReplyTimerMs; }
 };
 
 Schedule ScheduleAt(int rate) {
     const double charMicros = BitsPerCharacter * 1e6 / rate;
-    const double line = (RequestBytes + ReplyBytes) * charMicros / 1000.0;
-    const double sim = static_cast<double>(tk86::sim::Framer::GapMicros(charMicros) +
-                                           tk86::sim::Framer::TurnaroundMicros(charMicros)) /
-                       1000.0;
-    return {line + sim + AnnounceMs + ReplyTimerMs};
+    const double reply = (ReplyBytes - 1) * charMicros;
+    const auto sim = static_cast<double>(tk86::sim::Framer::GapMicros(charMicros) +
+                                         tk86::sim::Framer::TurnaroundMicros(charMicros));
+    return {(reply + sim) / 1000.0};
 }
 
 template <typename T> T* Find(QWidget& w, const char* name) {
@@ -89,52 +92,9 @@ std::vector<double> RoundTrips(frmMain& w, int port, int rate, int count) {
     return ms;
 }
 
-// CuteCom on the same device, with a session that names it, its Open button pressed once its window
-// is up (CuteCom has no setting that opens the device at start); its peak memory after it has settled.
-// The session asks for hardware flow control: with any other CuteCom sets DTR and RTS on opening, which
-// a pseudo-terminal refuses, and CuteCom then closes the device again. A pseudo-terminal has no flow
-// control lines, so the setting changes nothing on the line.
-QString CuteComPeak(const QString& device, int rate, int settleMs, long& peakKb, long& anonKb) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("cutecom"));
-    if (program.isEmpty()) return QStringLiteral("cutecom not installed (scripts/setup installs it)");
-    const QString clicker = QCoreApplication::applicationDirPath() + QStringLiteral("/libtk86_peerclick.so");
-    if (!QFileInfo::exists(clicker)) return QStringLiteral("libtk86_peerclick.so not built");
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("cfg/CuteCom"));
-    QFile conf(home.filePath(QStringLiteral("cfg/CuteCom/CuteCom5.conf")));
-    if (!conf.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write CuteCom's settings");
-    conf.write(QStringLiteral("[sessions]\n1\\BaudRate=%1\n1\\DataBits=8\n1\\Device=%2\n1\\FlowControl=1\n"
-                              "1\\OpenMode=3\n1\\Parity=0\n1\\StopBits=1\n1\\name=Default\nsize=1\n")
-                   .arg(rate)
-                   .arg(device)
-                   .toUtf8());
-    conf.close();
-    QProcess cc;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("cfg")));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("LD_PRELOAD"), clicker);
-    env.insert(QStringLiteral("TK86_PEER_CLICK"), QStringLiteral("m_bt_open"));
-    cc.setProcessEnvironment(env);
-    cc.start(program, {QStringLiteral("--session"), QStringLiteral("Default")});
-    if (!cc.waitForStarted(5000)) return QStringLiteral("cutecom did not start");
-    bench::RunEventsFor(settleMs);
-    peakKb = bench::PeakRssKb(static_cast<pid_t>(cc.processId()));
-    anonKb = bench::AnonRssKb(static_cast<pid_t>(cc.processId()));
-    bool opened = false;
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(cc.processId()));
-    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
-        if (fd.symLinkTarget() == device) opened = true;
-    cc.terminate();
-    if (!cc.waitForFinished(3000)) cc.kill();
-    cc.waitForFinished(3000);
-    return opened ? QString() : QStringLiteral("port not opened");
-}
-
-// One run in a fresh process that holds the window alone, like CuteCom's: the reads at both rates
-// against the simulators the parent runs (their devices in TK86_PORTS), the window's peak memory,
-// then CuteCom's on the same terminal. Prints "trip RATE MS" per read and "KEY KB" for the memory.
-int Child(int count, bool quick) {
+// One run in a fresh process that holds the window alone: the reads at both rates against the
+// simulators the parent runs (their devices in TK86_PORTS). Prints "trip RATE MS" per read.
+int Child(int count) {
     tk86::SetUpApplication(); // as the program does at start
     tk86::SetMessageHook([](const QString& text, tk86::MsgIcon, const QString&) {
         bench::Broken(QStringLiteral("message box: ") + text);
@@ -148,11 +108,6 @@ int Child(int count, bool quick) {
     for (int i = 0; i < 2; ++i)
         for (const double ms : RoundTrips(w, i + 1, Rates[i], count))
             std::printf("trip %d %f\n", Rates[i], ms);
-    std::printf("peak %ld\nanon %ld\n", bench::PeakRssKb(), bench::AnonRssKb());
-    long peer = -1, peerAnon = -1;
-    const QString note = CuteComPeak(paths[1], Rates[1], quick ? 1500 : 3000, peer, peerAnon);
-    std::printf("peer %ld\npeeranon %ld\n", peer, peerAnon);
-    if (!note.isEmpty()) std::printf("note %s\n", note.toUtf8().constData());
     return 0;
 }
 
@@ -162,9 +117,9 @@ int main(int argc, char** argv) {
     bench::IsolateSettings();
     const bool quick = bench::Quick(argc, argv);
     QApplication app(argc, argv);
-    // Several runs of a quarter of the reads each, so that the memory figures have a spread too.
+    // Several runs of a quarter of the reads each, each in a fresh window.
     const int runs = quick ? 1 : 4, perRun = quick ? 3 : 50;
-    if (argc > 1 && std::string(argv[1]) == "--child") return Child(perRun, quick);
+    if (argc > 1 && std::string(argv[1]) == "--child") return Child(perRun);
 
     tk86::SimProcess sims[2];
     QStringList paths;
@@ -177,9 +132,6 @@ int main(int argc, char** argv) {
     qputenv("TK86_PORTS", paths.join(QLatin1Char(',')).toUtf8());
 
     std::map<int, std::vector<double>> trips;
-    std::vector<double> mine, mineAnon, peer, peerAnon;
-    QStringList notes;
-    int lower = 0;
     for (int r = 0; r < runs; ++r) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -189,60 +141,25 @@ int main(int argc, char** argv) {
         if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
             child.exitCode() != 0)
             bench::Broken(QStringLiteral("round-trip run %1 failed").arg(r + 1));
-        QMap<QString, double> v;
         for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> parts = line.split(' ');
             if (parts.size() == 3 && parts[0] == "trip")
                 trips[parts[1].toInt()].push_back(parts[2].toDouble());
-            else if (parts.size() >= 2 && parts[0] == "note")
-                notes << QString::fromUtf8(line.mid(5));
-            else if (parts.size() == 2)
-                v[QString::fromLatin1(parts[0])] = parts[1].toDouble();
-        }
-        mine.push_back(v.value(QStringLiteral("peak")));
-        mineAnon.push_back(v.value(QStringLiteral("anon")));
-        if (v.value(QStringLiteral("peer"), -1) >= 0) {
-            peer.push_back(v.value(QStringLiteral("peer")));
-            peerAnon.push_back(v.value(QStringLiteral("peeranon")));
-            if (mine.back() <= peer.back()) ++lower;
         }
     }
 
     for (const int rate : Rates) {
         const auto s = bench::SpreadOf(trips[rate]);
         const Schedule plan = ScheduleAt(rate);
-        const bool met = std::abs(s.median - plan.median()) <= 20 && s.max - plan.max() <= 60;
+        const bool met = s.min >= plan.earliest() - EarlyMs && s.max <= plan.latest() + LateMs;
         bench::Row(QStringLiteral("Round trip at %1 bit/s, %2 reads").arg(rate).arg(trips[rate].size()),
                    bench::Show(s, 1, QStringLiteral("ms"), trips[rate].size(), QStringLiteral("reads")),
-                   QStringLiteral("schedule %1 ms median, %2 ms max: median within 20 ms, max within 60 ms")
-                       .arg(bench::Num(plan.median(), 1), bench::Num(plan.max(), 1)),
+                   QStringLiteral("schedule %1 to %2 ms (the poll's phase): every read within %3 ms before, "
+                                  "%4 ms after")
+                       .arg(bench::Num(plan.earliest(), 1), bench::Num(plan.latest(), 1))
+                       .arg(EarlyMs)
+                       .arg(LateMs),
                    met);
     }
-
-    const auto mb = [](std::vector<double> kb) {
-        for (double& k : kb)
-            k /= 1024.0;
-        return bench::SpreadOf(kb);
-    };
-    const QString ours = bench::Show(mb(mine), 1, QStringLiteral("MB"), mine.size());
-    if (peer.size() != mine.size()) {
-        bench::Row(QStringLiteral("Memory: peak resident, round-trip run"),
-                   ours + QStringLiteral("; CuteCom not measured"), QStringLiteral("at most CuteCom's"),
-                   QStringLiteral("not measured"));
-        std::fprintf(stderr, "CuteCom not measured: %s\n",
-                     notes.join(QStringLiteral("; ")).toUtf8().constData());
-        return 0;
-    }
-    notes.removeDuplicates();
-    const auto m = mb(mine), p = mb(peer);
-    bench::Row(
-        QStringLiteral("Memory: peak resident, round-trip run"),
-        QStringLiteral("%1, anonymous %2 MB; CuteCom %3, anonymous %4 MB%5; ours lower in %6 of %7 runs")
-            .arg(ours, bench::Num(mb(mineAnon).median, 1),
-                 bench::Show(p, 1, QStringLiteral("MB"), peer.size()), bench::Num(mb(peerAnon).median, 1),
-                 notes.isEmpty() ? QString() : QStringLiteral(", ") + notes.join(QStringLiteral(", ")))
-            .arg(lower)
-            .arg(peer.size()),
-        QStringLiteral("median at most CuteCom's"), m.median <= p.median);
     return 0;
 }

@@ -108,6 +108,27 @@ long StatusKb(pid_t pid, const char* key) {
 
 } // namespace
 
+Memory MemoryOf(pid_t pid) {
+    Memory m;
+    m.peakKb = PeakRssKb(pid);
+    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return m;
+    long privateKb = 0;
+    int privateParts = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2) continue;
+        const long kb = parts[1].toLong();
+        if (parts[0] == "Pss:") m.pssKb = kb;
+        if (parts[0] == "Private_Clean:" || parts[0] == "Private_Dirty:") {
+            privateKb += kb;
+            ++privateParts;
+        }
+    }
+    if (privateParts == 2) m.privateKb = privateKb;
+    return m;
+}
+
 long RssKb(pid_t pid) {
     return StatusKb(pid, "VmRSS");
 }

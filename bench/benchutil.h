@@ -43,6 +43,16 @@ long PeakRssKb(pid_t pid = 0); // peak resident memory (VmHWM)
 long AnonRssKb(pid_t pid = 0); // resident memory now that no file backs (RssAnon)
 double CpuSeconds();           // user plus system time of this process so far
 
+// What a process costs in memory, as /proc tells it: the peak resident set (VmHWM), and from
+// smaps_rollup its proportional share (Pss: shared pages divided among their users) and the pages
+// no other process shares (private, clean and dirty). -1 where unreadable.
+struct Memory {
+    long peakKb = -1;
+    long pssKb = -1;
+    long privateKb = -1;
+};
+Memory MemoryOf(pid_t pid);
+
 // Runs the event loop for ms milliseconds, or until done() holds (checked every millisecond).
 // Returns done()'s last value.
 bool RunEventsFor(int ms, const std::function<bool()>& done = {});

@@ -25,4 +25,19 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's Chinese captions need a CJK font; without one they show as empty boxes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
 
+# The package's licence statement (machine-readable) and changelog. A version without a Debian
+# revision makes a native package, whose changelog is changelog.gz.
+file(STRINGS ${CMAKE_SOURCE_DIR}/assets/changelog changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^tk86 \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "assets/changelog starts with \"${changelog_head}\": add an entry for ${PROJECT_VERSION}")
+endif()
+set(changelog_gz ${CMAKE_BINARY_DIR}/share/changelog.gz)
+add_custom_command(OUTPUT ${changelog_gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share
+    COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/assets/changelog > ${changelog_gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/assets/changelog
+    COMMENT "Compressing the changelog")
+add_custom_target(tk86_changelog ALL DEPENDS ${changelog_gz})
+install(FILES ${CMAKE_SOURCE_DIR}/assets/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 include(CPack)

@@ -93,8 +93,9 @@ PortMap BuildForThisSystem() {
 #else
     const bool windows = false;
 #endif
-    // The system's list is only needed for descriptions when the paths are given.
-    return PortMap::Build(env, SystemPorts(), windows);
+    // With the paths given, the system's list would only describe them; enumerating the system's
+    // devices costs more than the rest of the load, so the tooltips then name the paths alone.
+    return PortMap::Build(env, env.isNull() ? SystemPorts() : std::vector<PortMap::Entry>{}, windows);
 }
 
 PortMap& Current() {

@@ -1,7 +1,8 @@
 #pragma once
 // Which device a port number names. Built once per process: from TK86_PORTS (comma-separated device
-// paths, port n is the n-th), else COMn on Windows, else the serial devices the system reports, in
-// natural order of their paths.
+// paths, port n is the n-th; the system's devices are then not enumerated, so these entries carry no
+// description), else COMn on Windows, else the serial devices the system reports, in natural order
+// of their paths.
 #include <QString>
 #include <QStringList>
 #include <vector>

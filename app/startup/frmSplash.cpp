@@ -14,7 +14,10 @@
 #include "ui_frmSplash.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <utility>
 
@@ -38,7 +41,6 @@ frmSplash::frmSplash(MainWindowFactory makeMain, QWidget* parent)
     : QWidget(parent), ui(new Ui::frmSplash), makeMain_(makeMain ? std::move(makeMain) : MakeMainWindow) {
     tk86::InstallFontSubstitutes();
     ui->setupUi(this);
-    picture_.load(QString::fromLatin1(tk86::Assets::Splash));
     // No task bar button: a tool window, and on X11 the skip-taskbar state as well, since many
     // window managers list tool windows too. It stays a window that can become active, which its
     // countdown rule reads, and it still ends the program when it is the last one.
@@ -122,14 +124,24 @@ void frmSplash::ShowMainWindow() {
     loadingMain_ = false;
     main_ = window;
     if (window) {
+        tk86::TraceFirstPaint(window, "main-shown");
         window->show();
         window->activateWindow();
     }
 }
 
-void frmSplash::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+// The picture is decoded for the paint and dropped after it: the window's backing store keeps what
+// was painted, and a window that is only uncovered is shown again from there. A later paint that
+// reaches the picture (rare: the splash never changes; the band's labels lie outside it) decodes it
+// again. An image, not a pixmap: a pixmap loaded by name stays in the pixmap cache. The picture is
+// opaque, so it decodes straight into the backing store's format.
+void frmSplash::paintEvent(QPaintEvent* event) {
+    QImageReader reader(QString::fromLatin1(tk86::Assets::Splash));
+    if (event->region().intersects(QRect(QPoint(0, 0), reader.size()))) {
+        const QImage picture = reader.read();
+        QPainter painter(this);
+        painter.drawImage(0, 0, picture);
+    }
     static bool shown = false;
     if (!shown) {
         shown = true;

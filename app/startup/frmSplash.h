@@ -2,7 +2,6 @@
 // The start-up picture. It counts 100 ms ticks while it is the active window during start-up,
 // shows the main window at the 15th and closes itself at the 20th; a click on the picture closes
 // it at once.
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -50,7 +49,6 @@ private:
     Ui::frmSplash* ui = nullptr;
     MainWindowFactory makeMain_;
     QPointer<QWidget> main_;
-    QPixmap picture_;
     // Set while the main window loads inside a tick: a modal box may be open then, and ticks and
     // activations that arrive meanwhile are ignored.
     bool loadingMain_ = false;

@@ -24,6 +24,7 @@ QWidget* LoadedMainWindow() {
 
 struct Run {
     bool readBack = true; // else only open, tell, and stay
+    bool stay = false;    // TK86_SELFTEST_READ=stay: keep running, port open, after the reading
     QElapsedTimer since;
     QPointer<QWidget> window; // cleared should the window go away
     bool clicked = false;
@@ -69,18 +70,23 @@ void Step(QTimer* poll, Run& run) {
     if (ch1->text() == run.blank) return;
     std::printf("%s\n", ch1->text().toUtf8().constData());
     std::fflush(stdout);
-    Finish(poll, run.window, 0);
+    if (run.stay)
+        poll->stop();
+    else
+        Finish(poll, run.window, 0);
 }
 
 } // namespace
 
 void ArmSelfTest() {
-    const bool read = qEnvironmentVariable("TK86_SELFTEST_READ") == QLatin1String("1");
+    const QString mode = qEnvironmentVariable("TK86_SELFTEST_READ");
+    const bool read = mode == QLatin1String("1") || mode == QLatin1String("stay");
     const bool open = qEnvironmentVariable("TK86_SELFTEST_OPEN") == QLatin1String("1");
     if (!read && !open) return;
     auto* poll = new QTimer(qApp);
     auto run = std::make_shared<Run>();
     run->readBack = read;
+    run->stay = mode == QLatin1String("stay");
     run->since.start();
     QObject::connect(poll, &QTimer::timeout, poll, [poll, run] { Step(poll, *run); });
     poll->start(PollMs);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Usage: test_package.sh <build dir> <version>
-# Makes the .deb from the build with CPack, unpacks it with dpkg-deb -x into a scratch root, checks
-# what it holds and declares, then runs the unpacked tk86 offscreen against the unpacked tk86-sim and
-# reads CH1 once (through the program's TK86_SELFTEST_READ hook).
+# Makes the .deb from the build with CPack, runs lintian on it, unpacks it with dpkg-deb -x into a
+# scratch root, checks what it holds and declares, then runs the unpacked tk86 offscreen against the
+# unpacked tk86-sim and reads CH1 once (through the program's TK86_SELFTEST_READ hook).
 set -uo pipefail
 
 build=$1
@@ -58,6 +58,18 @@ check "Section is set" test -n "$(field Section)"
 check "Maintainer is set" test -n "$(field Maintainer)"
 check "Description has a summary and a long text" test "$(field Description | wc -l)" -ge 2
 
+# Lintian's errors and warnings fail the package; so does a missing hardening feature, which it
+# reports only as information (fortified calls, stack protector, relro, bind-now, PIE). An override,
+# if ever needed, goes in the package with its reason written beside it.
+have() { command -v "$1" >/dev/null; }
+check "lintian is installed (scripts/setup)" have lintian
+lintian_out=$(lintian --display-info "$deb" 2>/dev/null)
+[ -n "$lintian_out" ] && echo "$lintian_out"
+no_lintian_faults() { ! grep -qE '^[EW]: ' <<<"$lintian_out"; }
+no_hardening_gaps() { ! grep -q ' hardening-' <<<"$lintian_out"; }
+check "lintian reports no error and no warning" no_lintian_faults
+check "lintian finds every hardening feature" no_hardening_gaps
+
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 
@@ -75,6 +87,13 @@ for size in 24 48 256; do
     check "icon ${size}x${size} is a PNG of that size" png_of_size "$icon" "$size"
 done
 check "scalable icon is there" test -f "$root/usr/share/icons/hicolor/scalable/apps/tk86.svg"
+doc=$root/usr/share/doc/tk86
+dep5_field() { grep -qx "$1" "$doc/copyright"; }
+check "copyright is machine-readable" dep5_field 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+check "copyright puts the program under GPL-3+" dep5_field 'License: GPL-3+'
+check "copyright puts the window face under the OFL" dep5_field 'License: OFL-1.1'
+zcat "$doc/changelog.gz" >"$scratch/changelog"
+check "changelog's latest entry is $version" test "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version"
 check "the window face's licence is there" grep -q "Open Font License" "$root/usr/share/doc/tk86/window-font-copyright"
 metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml 2>/dev/null | head -n 1)
 check "metainfo is there" test -n "$metainfo"
@@ -107,7 +126,8 @@ if [ -c "$device" ]; then
     reading=$(env -u QT_QPA_PLATFORM TK86_PORTS="$device" TK86_SELFTEST_READ=1 \
         XDG_CONFIG_HOME="$scratch/config" HOME="$scratch" timeout 30 "$bin/tk86" -platform offscreen)
     echo "CH1 read by the unpacked tk86: '$reading'"
-    check "unpacked tk86 reads CH1 from tk86-sim" matches "$reading" '^-?[0-9]+\.[0-9]$'
+    # Whole degrees are shown without a decimal ("24", not "24.0").
+    check "unpacked tk86 reads CH1 from tk86-sim" matches "$reading" '^-?[0-9]+(\.[0-9])?$'
     temps=$(XDG_CONFIG_HOME="$scratch/config" timeout 30 "$bin/tk86-cli" --port "$device" read temps)
     echo "Temperatures read by the unpacked tk86-cli: $(echo $temps)"
     check "unpacked tk86-cli reads the four temperatures from tk86-sim" \

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Memory of the whole program as a user starts it, next to CuteCom started the same way: tk86 with
+// its splash, its port (a tk86-sim terminal, named in TK86_PORTS) opened and one temperature read
+// through the program's TK86_SELFTEST_READ=stay hook; CuteCom on the same terminal with its Open
+// button pressed (bench/peerclick.cpp). Both are measured from /proc at the same time after their
+// start: the peak resident set, the proportional share and the private pages.
+#include "bench/benchutil.h"
+#include "sim/simfixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int Rate = 9600;
+constexpr int BaudIndex = 5; // 9600 in the window's rate list
+
+struct Sample {
+    bench::Memory memory;
+    QString note; // why the sample is missing, else empty
+};
+
+QProcessEnvironment EnvironmentIn(const QTemporaryDir& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("cfg")));
+    env.insert(QStringLiteral("HOME"), home.path());
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+bool HoldsDevice(qint64 pid, const QString& device) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == device) return true;
+    return false;
+}
+
+// Runs the started program until atMs after its start (or ready() fails to hold by then), measures
+// it if it holds the device, and stops it.
+Sample MeasureAt(QProcess& proc, double startedAt, int atMs, const QString& device,
+                 const std::function<bool()>& ready) {
+    Sample s;
+    bench::RunEventsFor(static_cast<int>(startedAt + atMs - bench::NowMs()),
+                        [&] { return proc.state() == QProcess::NotRunning; });
+    if (proc.state() != QProcess::Running)
+        s.note = QStringLiteral("ended early: ") + QString::fromLocal8Bit(proc.readAllStandardError());
+    else if (!ready())
+        s.note = QStringLiteral("not ready in time");
+    else if (!HoldsDevice(proc.processId(), device))
+        s.note = QStringLiteral("port not open");
+    else
+        s.memory = bench::MemoryOf(static_cast<pid_t>(proc.processId()));
+    proc.terminate();
+    if (!proc.waitForFinished(3000)) {
+        proc.kill();
+        proc.waitForFinished(3000);
+    }
+    return s;
+}
+
+Sample Tk86(const QString& device, int atMs) {
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("cfg/tk86"));
+    QFile ini(home.filePath(QStringLiteral("cfg/tk86/tk86.ini")));
+    if (!ini.open(QIODevice::WriteOnly)) return {{}, QStringLiteral("cannot write tk86's settings")};
+    ini.write(QStringLiteral("[Config]\nComPort=0\nBaudrate=%1\n").arg(BaudIndex).toUtf8());
+    ini.close();
+    QProcessEnvironment env = EnvironmentIn(home);
+    env.insert(QStringLiteral("TK86_PORTS"), device);
+    env.insert(QStringLiteral("TK86_SELFTEST_READ"), QStringLiteral("stay"));
+    QProcess proc;
+    proc.setProcessEnvironment(env);
+    const double started = bench::NowMs();
+    proc.start(bench::ToolPath(QStringLiteral("tk86")), {});
+    if (!proc.waitForStarted(5000)) return {{}, QStringLiteral("tk86 did not start")};
+    QByteArray out;
+    return MeasureAt(proc, started, atMs, device, [&] {
+        out += proc.readAllStandardOutput();
+        return out.contains('\n'); // the reading
+    });
+}
+
+// CuteCom with a session that names the device, its Open button pressed once its window is up
+// (CuteCom has no setting that opens the device at start). The session asks for hardware flow
+// control: with any other CuteCom sets DTR and RTS on opening, which a pseudo-terminal refuses, and
+// CuteCom then closes the device again. A pseudo-terminal has no flow control lines, so the setting
+// changes nothing on the line.
+Sample CuteCom(const QString& device, int atMs) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("cutecom"));
+    if (program.isEmpty()) return {{}, QStringLiteral("cutecom not installed (scripts/setup installs it)")};
+    const QString clicker = QCoreApplication::applicationDirPath() + QStringLiteral("/libtk86_peerclick.so");
+    if (!QFileInfo::exists(clicker)) return {{}, QStringLiteral("libtk86_peerclick.so not built")};
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("cfg/CuteCom"));
+    QFile conf(home.filePath(QStringLiteral("cfg/CuteCom/CuteCom5.conf")));
+    if (!conf.open(QIODevice::WriteOnly)) return {{}, QStringLiteral("cannot write CuteCom's settings")};
+    conf.write(QStringLiteral("[sessions]\n1\\BaudRate=%1\n1\\DataBits=8\n1\\Device=%2\n1\\FlowControl=1\n"
+                              "1\\OpenMode=3\n1\\Parity=0\n1\\StopBits=1\n1\\name=Default\nsize=1\n")
+                   .arg(Rate)
+                   .arg(device)
+                   .toUtf8());
+    conf.close();
+    QProcessEnvironment env = EnvironmentIn(home);
+    env.insert(QStringLiteral("LD_PRELOAD"), clicker);
+    env.insert(QStringLiteral("TK86_PEER_CLICK"), QStringLiteral("m_bt_open"));
+    QProcess proc;
+    proc.setProcessEnvironment(env);
+    const double started = bench::NowMs();
+    proc.start(program, {QStringLiteral("--session"), QStringLiteral("Default")});
+    if (!proc.waitForStarted(5000)) return {{}, QStringLiteral("cutecom did not start")};
+    return MeasureAt(proc, started, atMs, device, [] { return true; });
+}
+
+struct Figures {
+    std::vector<double> peak, pss, priv;
+    void Add(const bench::Memory& m) {
+        peak.push_back(m.peakKb / 1024.0);
+        pss.push_back(m.pssKb / 1024.0);
+        priv.push_back(m.privateKb / 1024.0);
+    }
+    QString Text() const {
+        return bench::Show(bench::SpreadOf(peak), 1, QStringLiteral("MB"), peak.size()) +
+               QStringLiteral(", Pss %1 MB, private %2 MB")
+                   .arg(bench::Num(bench::SpreadOf(pss).median, 1),
+                        bench::Num(bench::SpreadOf(priv).median, 1));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::IsolateSettings();
+    const bool quick = bench::Quick(argc, argv);
+    QCoreApplication app(argc, argv);
+    tk86::SimProcess sim;
+    if (!sim.Start({QStringLiteral("--baud"), QString::number(Rate)}))
+        bench::Broken(QStringLiteral("tk86-sim did not start (") + tk86::SimProcess::ProgramPath() +
+                      QLatin1Char(')'));
+
+    // The splash shows the main window at 1.5 s and closes at 2 s; the reading follows. Both
+    // programs are measured well after that, with their windows settled and the port open.
+    const int runs = quick ? 1 : 5, atMs = quick ? 3500 : 4500;
+    Figures ours, peer;
+    QStringList notes;
+    int lower = 0;
+    for (int r = 0; r < runs; ++r) {
+        const Sample mine = Tk86(sim.DevicePath(), atMs);
+        if (!mine.note.isEmpty()) bench::Broken(QStringLiteral("tk86 not measured: ") + mine.note);
+        ours.Add(mine.memory);
+        const Sample theirs = CuteCom(sim.DevicePath(), atMs);
+        if (!theirs.note.isEmpty()) {
+            notes << theirs.note;
+            continue;
+        }
+        peer.Add(theirs.memory);
+        if (mine.memory.peakKb <= theirs.memory.peakKb) ++lower;
+    }
+    const QString figure =
+        QStringLiteral("Memory: tk86 as started (splash, port open, one read), peak resident");
+    if (peer.peak.size() != ours.peak.size()) {
+        notes.removeDuplicates();
+        bench::Row(figure,
+                   ours.Text() + QStringLiteral("; CuteCom not measured: ") +
+                       notes.join(QStringLiteral("; ")),
+                   QStringLiteral("at most CuteCom's"), QStringLiteral("not measured"));
+        return 0;
+    }
+    bench::Row(figure,
+               QStringLiteral("%1; CuteCom %2; ours lower in %3 of %4 runs")
+                   .arg(ours.Text(), peer.Text())
+                   .arg(lower)
+                   .arg(runs),
+               QStringLiteral("peak median at most CuteCom's"),
+               bench::SpreadOf(ours.peak).median <= bench::SpreadOf(peer.peak).median);
+    return 0;
+}
