@@ -451,23 +451,22 @@ void MonitorBox::mouseDoubleClickEvent(QMouseEvent* event) {
 void MonitorBox::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const bool selected = HasSelection();
-    QAction* cut = menu.addAction(QStringLiteral("剪切(&T)"), this, [this] {
+    QAction* cut = menu.addAction(tr("剪切(&T)"), this, [this] {
         Copy();
         DeleteSelection();
     });
     cut->setShortcut(QKeySequence::Cut);
     cut->setEnabled(selected);
-    QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), this, &MonitorBox::Copy);
+    QAction* copy = menu.addAction(tr("复制(&C)"), this, &MonitorBox::Copy);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(selected);
-    QAction* paste =
-        menu.addAction(QStringLiteral("粘贴(&P)"), this, [this] { Paste(QClipboard::Clipboard); });
+    QAction* paste = menu.addAction(tr("粘贴(&P)"), this, [this] { Paste(QClipboard::Clipboard); });
     paste->setShortcut(QKeySequence::Paste);
     paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
-    QAction* erase = menu.addAction(QStringLiteral("删除"), this, &MonitorBox::DeleteSelection);
+    QAction* erase = menu.addAction(tr("删除"), this, &MonitorBox::DeleteSelection);
     erase->setEnabled(selected);
     menu.addSeparator();
-    QAction* all = menu.addAction(QStringLiteral("全选(&A)"), this, &MonitorBox::SelectAll);
+    QAction* all = menu.addAction(tr("全选(&A)"), this, &MonitorBox::SelectAll);
     all->setShortcut(QKeySequence::SelectAll);
     all->setEnabled(Length() > 0);
     menu.exec(event->globalPos());
