@@ -193,19 +193,19 @@
     </message>
     <message>
         <source>读取CH1</source>
-        <translation>Read CH1</translation>
+        <translation>Read</translation>
     </message>
     <message>
         <source>读取CH2</source>
-        <translation>Read CH2</translation>
+        <translation>Read</translation>
     </message>
     <message>
         <source>读取CH3</source>
-        <translation>Read CH3</translation>
+        <translation>Read</translation>
     </message>
     <message>
         <source>读取CH4</source>
-        <translation>Read CH4</translation>
+        <translation>Read</translation>
     </message>
     <message>
         <source>站地址设置</source>
