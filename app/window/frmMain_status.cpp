@@ -76,5 +76,6 @@ void frmMain::ShowOutcome(tk86::Pending, const tk86::ReplyOutcome& outcome) {
         if (tk86::IsRefusedReply(outcome.status)) ++errorCount;
         ShowCounters();
     }
+    lastOutcome = outcome;
     statusOutcome->setText(text);
 }

@@ -242,6 +242,48 @@ private slots:
         QCOMPARE(tests::Ctl<QLineEdit>(w, "Slaveaddr")->text(), QStringLiteral("7"));
     }
 
+    // The boxes that tell why nothing was sent, in English; a refused offset still names its channel.
+    void messagesInEnglish_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("port closed") << "Slaveaddr"
+                                     << "1"
+                                     << "Command8"
+                                     << "The port is not open!";
+        QTest::newRow("station") << "Slaveaddr"
+                                 << "x"
+                                 << "Command8"
+                                 << "The station address must be a whole number from 0 to 255!";
+        QTest::newRow("new address") << "fhGPRSaddr"
+                                     << "256"
+                                     << "Command21"
+                                     << "The new station address must be a whole number from 0 to 255!";
+        QTest::newRow("offset") << "just2"
+                                << "1e9"
+                                << "Command13"
+                                << "CH2: the offset must be a number from -3276.8 to 3276.7!";
+        QTest::newRow("no selection") << "Slaveaddr"
+                                      << "1"
+                                      << "Command6"
+                                      << "Please choose first\r\n";
+    }
+    void messagesInEnglish() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        WindowFixture fx;
+        fx.lib.AddPorts({1});
+        frmMain* w = fx.MakeWindow();
+        Switch(w, "actionLanguageEnglish");
+        tests::Ctl<QComboBox>(w, "bt")->setCurrentIndex(-1);
+        w->findChild<QLineEdit*>(field)->setText(typed);
+        w->findChild<QPushButton*>(button)->click();
+        QCOMPARE(fx.Texts(), QStringList{message});
+    }
+
     // Both windows at their fixed sizes and places, every caption whole: in Chinese and in English,
     // with the widest texts the controls take (a channel's fault, the status of an open port).
     void captionsFit_data() {
