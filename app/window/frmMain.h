@@ -103,6 +103,7 @@ private:
 
     // The status bar (frmMain_status.cpp).
     void BuildStatusBar();
+    void FixStatusBarHeight();
     void ShowPortStatus();
     void ShowCounters();
     void OnRequestSent();

@@ -19,6 +19,7 @@
 #include <QActionGroup>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -88,7 +89,14 @@ void frmMain::BuildMenus() {
 
     QMenu* help = AddMenu(menuBar(), "menuHelp");
     connect(AddAction(help, "actionAbout"), &QAction::triggered, this, &frmMain::ShowAbout);
+    // The bar is as tall in English as with its Chinese texts (taller glyphs), so that the client
+    // area below it keeps its place in either language.
+    for (const MenuText& entry : MenuTexts)
+        if (auto* menu = menuBar()->findChild<QMenu*>(QString::fromLatin1(entry.name)))
+            menu->setTitle(QString::fromUtf8(entry.text));
+    const int chineseHeight = menuBar()->sizeHint().height();
     RetranslateMenus();
+    menuBar()->setFixedHeight(std::max(chineseHeight, menuBar()->sizeHint().height()));
 }
 
 // The menu is named in both languages and each language in itself, so that either reader finds it. A choice

@@ -303,6 +303,13 @@ private slots:
         QCOMPARE(w->size(), size);
         QCOMPARE(w->centralWidget()->geometry(), client);
         QCOMPARE(splash.size(), QSize(801, 712));
+        // A window that starts in English has the same size and places as a Chinese one.
+        if (english) {
+            tk86::UseLanguage(tk86::Language::English);
+            frmMain* started = fx.MakeWindow();
+            QCOMPARE(started->size(), size);
+            QCOMPARE(started->centralWidget()->geometry(), client);
+        }
         for (const char* ch : {"CH1", "CH2", "CH3", "CH4", "device_Temp"})
             tests::Ctl<QLineEdit>(w, ch)->setText(
                 QCoreApplication::translate(tk86::DeviceTextContext, tk86::ChannelErrorText));
