@@ -317,6 +317,8 @@ private slots:
         w->show();
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
+        // An open port's line in the status bar, Chinese beside Latin letters, leaves the size as it was.
+        QCOMPARE(w->size(), size);
         const QStringList overflows = Overflows(w) + Overflows(&splash);
         QVERIFY2(overflows.isEmpty(), qPrintable(overflows.join(QStringLiteral("\n"))));
     }
