@@ -64,7 +64,8 @@ std::optional<FieldUpdate> Show(const CommandRow& row, std::string_view control,
     case Step::Tenths: {
         std::int16_t value = 0;
         byte_to_Integer(value, high, low);
-        if (row.step == Step::Temperature && value == ChannelErrorValue) return Text(control, "错误");
+        if (row.step == Step::Temperature && value == ChannelErrorValue)
+            return Text(control, ChannelErrorText);
         return Text(control, TenthsText(value));
     }
     case Step::Unsigned:
@@ -130,9 +131,17 @@ ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteAr
 
 std::string ExceptionName(std::uint8_t code) {
     static constexpr std::array<std::string_view, 11> Names = {
-        "非法功能", "非法数据地址",   "非法数据值",        "从站设备故障",
-        "确认",     "从站设备忙",     "否定确认",          "存储奇偶性差错",
-        "",         "网关路径不可用", "网关目标设备无响应"};
+        TK86_TRANSLATE_NOOP("Device", "非法功能"),
+        TK86_TRANSLATE_NOOP("Device", "非法数据地址"),
+        TK86_TRANSLATE_NOOP("Device", "非法数据值"),
+        TK86_TRANSLATE_NOOP("Device", "从站设备故障"),
+        TK86_TRANSLATE_NOOP("Device", "确认"),
+        TK86_TRANSLATE_NOOP("Device", "从站设备忙"),
+        TK86_TRANSLATE_NOOP("Device", "否定确认"),
+        TK86_TRANSLATE_NOOP("Device", "存储奇偶性差错"),
+        "",
+        TK86_TRANSLATE_NOOP("Device", "网关路径不可用"),
+        TK86_TRANSLATE_NOOP("Device", "网关目标设备无响应")};
     if (code < 1 || code > Names.size()) return {};
     return std::string(Names[code - 1]);
 }

@@ -3,6 +3,7 @@
 // came to and the field updates that the window applies. Pure C++, no Qt.
 #include "codec/bytearray.h"
 #include "device/commands.h"
+#include "device/texts.h"
 
 #include <cstdint>
 #include <string>
@@ -61,7 +62,11 @@ ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteAr
 // The length of the reply that answers `request` (a read: its registers; a write: the echo).
 std::size_t AnswerSize(const ByteArray& request);
 
-// The standard Modbus exception codes 01 to 0B, named in Chinese; empty for any other code.
+// What a channel shows when the module reports a sensor fault on it; a source text of the catalogue.
+inline constexpr const char* ChannelErrorText = TK86_TRANSLATE_NOOP("Device", "错误");
+
+// The standard Modbus exception codes 01 to 0B, named in Chinese (source texts of the catalogue);
+// empty for any other code.
 std::string ExceptionName(std::uint8_t code);
 
 } // namespace tk86

@@ -96,24 +96,30 @@ std::optional<std::uint8_t> ParseAddressValue(std::string_view text) {
     return ParseStation(text);
 }
 
-std::string RefusalMessage(const RequestResult& result) {
-    switch (result.refusal) {
+std::string_view RefusalText(Refusal refusal) {
+    switch (refusal) {
     case Refusal::None:
         return {};
     case Refusal::NeedSelection:
-        return std::string(SelectFirstMessage);
+        return SelectFirstMessage;
     case Refusal::BadStation:
-        return "站地址须为0到255之间的整数!";
+        return TK86_TRANSLATE_NOOP("Device", "站地址须为0到255之间的整数!");
     case Refusal::BadAddress:
-        return "新站地址须为0到255之间的整数!";
-    case Refusal::BadOffset: {
-        // The offset fields are just1..just4; the user knows them as channels CH1..CH4.
-        const std::string channel =
-            result.control.empty() ? "" : "CH" + result.control.substr(result.control.size() - 1);
-        return channel + "偏移值须为-3276.8到3276.7之间的数字!";
-    }
+        return TK86_TRANSLATE_NOOP("Device", "新站地址须为0到255之间的整数!");
+    case Refusal::BadOffset:
+        return TK86_TRANSLATE_NOOP("Device", "偏移值须为-3276.8到3276.7之间的数字!");
     }
     return {};
+}
+
+// The offset fields are just1..just4; the user knows them as channels CH1..CH4.
+std::string RefusalChannel(const RequestResult& result) {
+    if (result.refusal != Refusal::BadOffset || result.control.empty()) return {};
+    return "CH" + result.control.substr(result.control.size() - 1);
+}
+
+std::string RefusalMessage(const RequestResult& result) {
+    return RefusalChannel(result) + std::string(RefusalText(result.refusal));
 }
 
 } // namespace tk86

@@ -1,6 +1,8 @@
 #pragma once
 // Request text for the command buttons: the station address digits, the value encodings and the refusal
 // of input that no request can carry. Pure C++; the window supplies the controls' texts and selections.
+#include "device/texts.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,9 +54,14 @@ struct RequestResult {
     bool ok() const { return refusal == Refusal::None; }
 };
 
-// The message shown for a refusal (UTF-8). The selection check's text is fixed: "请先选择" and CR LF.
+// The message shown for a refusal (UTF-8): the channel it names, if any, and the refusal's text. The
+// selection check's text is fixed: "请先选择" and CR LF.
 std::string RefusalMessage(const RequestResult& result);
+// The refusal's text alone, a source text of the catalogue (context DeviceTextContext); empty for None.
+std::string_view RefusalText(Refusal refusal);
+// The channel a refused offset belongs to ("CH1" to "CH4"), else empty.
+std::string RefusalChannel(const RequestResult& result);
 
-inline constexpr std::string_view SelectFirstMessage = "请先选择\r\n";
+inline constexpr std::string_view SelectFirstMessage = TK86_TRANSLATE_NOOP("Device", "请先选择\r\n");
 
 } // namespace tk86

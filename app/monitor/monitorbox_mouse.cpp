@@ -206,27 +206,26 @@ void MonitorBox::dropEvent(QDropEvent* event) {
 QMenu* MonitorBox::CreateContextMenu() {
     auto* menu = new QMenu(this);
     const bool selected = HasSelection();
-    QAction* undo = menu->addAction(QStringLiteral("撤消(&U)"), this, &MonitorBox::Undo);
+    QAction* undo = menu->addAction(tr("撤消(&U)"), this, &MonitorBox::Undo);
     undo->setShortcut(QKeySequence::Undo);
     undo->setEnabled(IsUndoAvailable());
-    QAction* redo = menu->addAction(QStringLiteral("重做(&R)"), this, &MonitorBox::Redo);
+    QAction* redo = menu->addAction(tr("重做(&R)"), this, &MonitorBox::Redo);
     redo->setShortcut(QKeySequence::Redo);
     redo->setEnabled(IsRedoAvailable());
     menu->addSeparator();
-    QAction* cut = menu->addAction(QStringLiteral("剪切(&T)"), this, &MonitorBox::Cut);
+    QAction* cut = menu->addAction(tr("剪切(&T)"), this, &MonitorBox::Cut);
     cut->setShortcut(QKeySequence::Cut);
     cut->setEnabled(selected);
-    QAction* copy = menu->addAction(QStringLiteral("复制(&C)"), this, &MonitorBox::Copy);
+    QAction* copy = menu->addAction(tr("复制(&C)"), this, &MonitorBox::Copy);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(selected);
-    QAction* paste =
-        menu->addAction(QStringLiteral("粘贴(&P)"), this, [this] { Paste(QClipboard::Clipboard); });
+    QAction* paste = menu->addAction(tr("粘贴(&P)"), this, [this] { Paste(QClipboard::Clipboard); });
     paste->setShortcut(QKeySequence::Paste);
     paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
-    QAction* erase = menu->addAction(QStringLiteral("删除"), this, [this] { DeleteSelection(); });
+    QAction* erase = menu->addAction(tr("删除"), this, [this] { DeleteSelection(); });
     erase->setEnabled(selected);
     menu->addSeparator();
-    QAction* all = menu->addAction(QStringLiteral("全选(&A)"), this, &MonitorBox::SelectAll);
+    QAction* all = menu->addAction(tr("全选(&A)"), this, &MonitorBox::SelectAll);
     all->setShortcut(QKeySequence::SelectAll);
     all->setEnabled(Length() > 0);
     return menu;

@@ -2,6 +2,7 @@
 
 #include "app/look/windowicon.h"
 #include "app/look/winfonts.h"
+#include "app/startup/language.h"
 #include "assets/assets.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ namespace tk86 {
 void SetUpApplication() {
     Assets::Load();
     UseSongAsDefaultFont();
+    UseLanguage(StoredLanguage());
     QApplication::setWindowIcon(WindowIcon());
     // Qt's raster painter hands large fills to the global thread pool, one thread per core, and
     // every thread keeps its stack and allocator arena for the rest of the run. These windows are

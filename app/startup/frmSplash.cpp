@@ -75,12 +75,25 @@ frmSplash::~frmSplash() {
 }
 
 void frmSplash::Form_Load() {
-    ui->Label1->setText(QStringLiteral("TK86 温度变送模块调试软件 岚栖测控电子有限公司") +
-                        QStringLiteral(" ") + QStringLiteral("V1.0"));
+    ShowTexts();
+}
+
+// The band's labels in the language now in use; the picture stays as it is.
+void frmSplash::ShowTexts() {
+    ui->Label1->setText(tr("TK86 温度变送模块调试软件 岚栖测控电子有限公司") + QStringLiteral(" ") +
+                        QStringLiteral("V1.0"));
     const QPoint urlTopLeft = ui->labURL->pos();
     ui->labURL->setText(QString::fromLatin1(tk86::MakerUrl));
     ui->labURL->adjustSize();
     ui->labURL->move(urlTopLeft);
+}
+
+void frmSplash::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        ShowTexts();
+    }
+    QWidget::changeEvent(event);
 }
 
 bool frmSplash::event(QEvent* event) {

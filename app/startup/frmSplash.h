@@ -30,6 +30,7 @@ public:
     int SplashTicks = 0;
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +38,7 @@ protected:
 
 private:
     void Form_Load();
+    void ShowTexts();
     void Form_Activate();
     bool HandedBackByWindowManager() const;
     void Form_Click();

@@ -6,6 +6,7 @@
 #include "app/look/titlestyle.h"
 #include "app/look/windowicon.h"
 #include "app/look/winfonts.h"
+#include "app/window/statustext.h"
 #include "app/window/typebox.h"
 #include "device/requests.h"
 #include "platform/clock.h"
@@ -17,8 +18,11 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,9 @@ constexpr std::array<tk86::FontSetting, 33> MainFonts = {{
 
 constexpr int ReplyInterval = 300;
 
+// The sensor-type lists' text until a type is chosen.
+const char* const ChoosePrompt = QT_TRANSLATE_NOOP("frmMain", "请选择");
+
 } // namespace
 
 frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent)
@@ -58,7 +65,6 @@ frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent)
     setCentralWidget(client);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("TK86 调试软件 ") + QString::fromLatin1(tk86::MakerUrl).toUpper());
     setWindowIcon(tk86::WindowIcon());
     tk86::ApplyFonts(client, WindowPointSize, MainFonts);
     // "CLR" overlaps the monitor's top edge; it stays in front so that its caption is whole.
@@ -72,7 +78,10 @@ frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent)
     compact->setParent(this);
     ui->ComboPort->setStyle(compact);
     for (QComboBox* box : {ui->IN_Type1, ui->IN_Type2, ui->IN_Type3, ui->IN_Type4})
-        tk86::MakeChooseOnlyBox(box, QStringLiteral("请选择"));
+        tk86::MakeChooseOnlyBox(box, tr(ChoosePrompt));
+    // The monitor's first lines, in the language at start; later entries are logged in the language
+    // of their time, and a switch leaves what is logged as it is.
+    ui->txtMonitor->setPlainText(tr("本软件不支持43000波特率\n自动查找功能只能接一个设备\n"));
 
     Timer1 = tk86::CreateTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -82,6 +91,7 @@ frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent)
 
     BuildMenus();
     BuildStatusBar();
+    Retranslate();
     // The window is as large as the client area and the two bars, and stays so.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
@@ -135,6 +145,43 @@ void frmMain::Form_Unload() {
     replyDeadline->SetEnabled(false);
     delete oComm; // stops its polling timer and closes the port once more
     oComm = nullptr;
+}
+
+// A language chosen (the menu, or any translator installed) reaches every window as LanguageChange.
+void frmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && oComm) {
+        // The sensor-type lists that still prompt keep prompting, in the new language.
+        std::vector<QComboBox*> prompting;
+        for (QComboBox* box : {ui->IN_Type1, ui->IN_Type2, ui->IN_Type3, ui->IN_Type4})
+            if (box->currentIndex() < 0 && box->currentText() == box->property("prompt").toString())
+                prompting.push_back(box);
+        ui->retranslateUi(centralWidget());
+        for (QComboBox* box : prompting)
+            box->setEditText(tr(ChoosePrompt));
+        Retranslate();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void frmMain::Retranslate() {
+    setWindowTitle(tr("TK86 调试软件 ") + QString::fromLatin1(tk86::MakerUrl).toUpper());
+    for (QComboBox* box : {ui->IN_Type1, ui->IN_Type2, ui->IN_Type3, ui->IN_Type4})
+        box->setProperty("prompt", tr(ChoosePrompt));
+    for (auto it = translatedFields.begin(); it != translatedFields.end();) {
+        auto* field = findChild<QLineEdit*>(QString::fromStdString(it->first));
+        // A text typed over it since is the user's.
+        if (!field || field->text() != it->second.shown) {
+            it = translatedFields.erase(it);
+            continue;
+        }
+        it->second.shown = QCoreApplication::translate(tk86::DeviceTextContext, it->second.source);
+        field->setText(it->second.shown);
+        ++it;
+    }
+    RetranslateMenus();
+    ShowPortStatus();
+    ShowCounters();
+    if (lastOutcome) statusOutcome->setText(tk86::OutcomeText(*lastOutcome));
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

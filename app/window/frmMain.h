@@ -11,12 +11,17 @@
 #include "device/commands.h"
 #include "serial/siolib.h"
 
+#include "device/replies.h"
+
 #include <QMainWindow>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 
 class QAction;
 class QLabel;
+class QMenu;
 namespace Ui {
 class frmMain;
 }
@@ -52,6 +57,7 @@ signals:
     void ReplyHandled(tk86::Pending pending, const tk86::ReplyOutcome& outcome);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,6 +70,9 @@ private:
     void Form_Load();
     void Form_Unload();
     void ReadRestartCode();
+    // The texts the code sets (the title, the type lists' prompt, a channel's error), in the
+    // language now in use; the form's own texts come from retranslateUi.
+    void Retranslate();
 
     // The port panel (frmMain_panel.cpp).
     void ConnectPortPanel();
@@ -87,11 +96,14 @@ private:
     void RefreshPorts(); // actionRefreshPorts
     void ShowAbout();    // actionAbout
     void SetTimestamps(bool on);
+    void RetranslateMenus();
+    void BuildLanguageMenu(QMenu* options);
     // Command1 and its menu action are enabled together.
     void SetSearchEnabled(bool enabled);
 
     // The status bar (frmMain_status.cpp).
     void BuildStatusBar();
+    void FixStatusBarHeight();
     void ShowPortStatus();
     void ShowCounters();
     void OnRequestSent();
@@ -126,6 +138,15 @@ private:
     QLabel* statusPort = nullptr;
     QLabel* statusCounters = nullptr;
     QLabel* statusOutcome = nullptr;
+    // What the last request came to, shown again in another language.
+    std::optional<tk86::ReplyOutcome> lastOutcome;
+    // The fields that show a text of the catalogue (a channel's "错误"), with its source text, as long
+    // as they show it.
+    struct TranslatedField {
+        const char* source;
+        QString shown;
+    };
+    std::map<std::string, TranslatedField> translatedFields;
     // Stops when the reply is handled; a tick means nothing came back.
     tk86::Timer* replyDeadline = nullptr;
     // Frames sent, replies received, replies refused; CLR resets them.

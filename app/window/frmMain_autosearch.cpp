@@ -11,7 +11,7 @@
 namespace {
 
 QString AttemptText(int port, int rate) {
-    return QStringLiteral("COM-%1, 波特率 = %2").arg(port).arg(rate);
+    return frmMain::tr("COM-%1, 波特率 = %2").arg(port).arg(rate);
 }
 
 // The first entry whose text is the port's entry text; the selection stays when there is none.
@@ -65,23 +65,24 @@ void frmMain::StartAutoSearch() {
 }
 
 void frmMain::OnDetectStart(int port, int rate) {
-    AddMonitorLine(QStringLiteral("开始检测: ") + AttemptText(port, rate));
+    AddMonitorLine(tr("开始检测: ") + AttemptText(port, rate));
 }
 
 void frmMain::OnDetectEnd(int port, int rate, bool isOK) {
-    AddMonitorLine(QStringLiteral("完成检测: ") + AttemptText(port, rate) + QStringLiteral(", ") +
-                   (isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
+    AddMonitorLine(tr("完成检测: ") + AttemptText(port, rate) + QStringLiteral(", ") +
+                   (isOK ? tr("通讯正常") : tr("通讯超时")));
 }
 
 void frmMain::OnDetectReply(tk86::ByteArray& outData, bool& isContinue) {
-    AddMonitorLine(QStringLiteral("收到: \r\n    ") + QString::fromStdString(oAC->GetHEXString(outData)));
+    AddMonitorLine(tr("收到: ") + QStringLiteral("\r\n    ") +
+                   QString::fromStdString(oAC->GetHEXString(outData)));
     isContinue = false; // the first reply ends the search
     SelectPort(ui->ComboPort, oAC->ComPort());
     SelectRate(ui->Combt, oAC->Baudrate());
 }
 
 void frmMain::OnDetectDone() {
-    AddMonitorLine(QStringLiteral("检测完成!"));
+    AddMonitorLine(tr("检测完成!"));
     ReleaseAutoSearch();
     SetSearchEnabled(true);
 }

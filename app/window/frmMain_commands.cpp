@@ -11,6 +11,7 @@
 #include "ui_frmMain.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <optional>
@@ -69,7 +70,11 @@ std::optional<QString> frmMain::BuildOrRefuse(const tk86::CommandRow& row) {
     // The missing-selection box has no icon; the refusals of typed values are information.
     const auto icon =
         result.refusal == tk86::Refusal::NeedSelection ? tk86::MsgIcon::None : tk86::MsgIcon::Information;
-    tk86::ShowMessage(QString::fromStdString(tk86::RefusalMessage(result)), icon, QString(), this);
+    // The channel goes before the refusal's text, as it does in Chinese.
+    const QString text = QString::fromStdString(tk86::RefusalChannel(result)) +
+                         QCoreApplication::translate(tk86::DeviceTextContext,
+                                                     std::string(tk86::RefusalText(result.refusal)).c_str());
+    tk86::ShowMessage(text, icon, QString(), this);
     return std::nullopt;
 }
 
@@ -95,7 +100,7 @@ void frmMain::SendCommand(const QString& text) {
     // From here on no reply is taken for the request before.
     Request.clear();
     if (oComm->PortOpen() == 0) {
-        tk86::ShowMessage(QStringLiteral("串口未打开!"), tk86::MsgIcon::Information, QString(), this);
+        tk86::ShowMessage(tr("串口未打开!"), tk86::MsgIcon::Information, QString(), this);
         return;
     }
     // A frame that did not reach the line (the adapter pulled out) must not be logged as sent.
@@ -104,12 +109,12 @@ void frmMain::SendCommand(const QString& text) {
         tk86::ReplyOutcome failed;
         failed.status = tk86::ReplyStatus::SendFailed;
         emit ReplyHandled(PendingCmd, failed);
-        tk86::ShowMessage(QStringLiteral("发送失败!"), tk86::MsgIcon::Information, QString(), this);
+        tk86::ShowMessage(tr("发送失败!"), tk86::MsgIcon::Information, QString(), this);
         return;
     }
     Request = *frame;
     OnRequestSent();
-    if (AllowMonitor) AddMonitorLine(QStringLiteral("发送: ") + CrLf + Hex(*frame));
+    if (AllowMonitor) AddMonitorLine(tr("发送: ") + CrLf + Hex(*frame));
 }
 
 void frmMain::OnReception() {
@@ -139,22 +144,30 @@ void frmMain::ProcessReply(bool settling) {
     ReplyData = oComm->GetData();
     const tk86::ReplyOutcome outcome = tk86::DecodeReply(PendingCmd, Request, ReplyData);
     if (outcome.status != tk86::ReplyStatus::Unrequested) replyDeadline->SetEnabled(false);
-    if (AllowMonitor && !outcome.stale.empty())
-        AddMonitorLine(QStringLiteral("丢弃: ") + CrLf + Hex(outcome.stale));
+    if (AllowMonitor && !outcome.stale.empty()) AddMonitorLine(tr("丢弃: ") + CrLf + Hex(outcome.stale));
     for (const tk86::FieldUpdate& update : outcome.updates)
         ApplyUpdate(update);
     if (AllowMonitor) {
         if (outcome.log)
-            AddMonitorLine(QStringLiteral("接收: ") + CrLf + Hex(outcome.frame));
+            AddMonitorLine(tr("接收: ") + CrLf + Hex(outcome.frame));
         else if (settling)
-            AddMonitorLine(QStringLiteral("丢弃: ") + CrLf + Hex(outcome.frame));
+            AddMonitorLine(tr("丢弃: ") + CrLf + Hex(outcome.frame));
     }
     emit ReplyHandled(PendingCmd, outcome);
 }
 void frmMain::ApplyUpdate(const tk86::FieldUpdate& update) {
     const QString name = QString::fromStdString(update.control);
     if (auto* edit = findChild<QLineEdit*>(name)) {
-        edit->setText(QString::fromStdString(update.text));
+        // A channel's fault is shown in the window's language and follows a switch of it.
+        if (update.text == tk86::ChannelErrorText) {
+            const QString shown =
+                QCoreApplication::translate(tk86::DeviceTextContext, tk86::ChannelErrorText);
+            edit->setText(shown);
+            translatedFields[update.control] = {tk86::ChannelErrorText, shown};
+        } else {
+            edit->setText(QString::fromStdString(update.text));
+            translatedFields.erase(update.control);
+        }
         return;
     }
     auto* box = findChild<QComboBox*>(name);

@@ -44,7 +44,7 @@ void frmMain::FillPortList() {
     std::vector<std::int32_t> ports;
     const std::int32_t found = oComm->GetComPortList(ports);
     if (found <= 0) {
-        tk86::ShowMessage(QStringLiteral("未发现串口!"), tk86::MsgIcon::Information, QStringLiteral("警告"));
+        tk86::ShowMessage(tr("未发现串口!"), tk86::MsgIcon::Information, tr("警告"));
         return;
     }
     ui->ComboPort->clear();

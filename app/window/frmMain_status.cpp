@@ -14,6 +14,9 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QTextLayout>
+#include <QtMath>
+#include <algorithm>
 
 namespace {
 
@@ -36,7 +39,21 @@ void frmMain::BuildStatusBar() {
     replyDeadline->setObjectName(QStringLiteral("replyDeadline"));
     connect(replyDeadline, &tk86::Timer::Tick, this, &frmMain::OnReplyDeadline);
     connect(this, &frmMain::ReplyHandled, this, &frmMain::ShowOutcome);
+    FixStatusBarHeight();
     ShowCounters();
+}
+
+// As tall as with its tallest texts, Chinese beside Latin letters (each from a font of its own), so
+// that the window keeps one size in either language and whatever the bar says. The line is laid out
+// with the fonts' fallbacks, as the label lays out its text once shown.
+void frmMain::FixStatusBarHeight() {
+    QTextLayout layout(QStringLiteral("COM1 (/dev/ttyUSB0) 9600 8-N-1 已打开"), statusPort->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int lineHeight = qCeil(line.ascent()) + qCeil(line.descent());
+    const int around = statusBar()->sizeHint().height() - statusPort->sizeHint().height();
+    statusBar()->setFixedHeight(around + std::max(lineHeight, statusPort->sizeHint().height()));
 }
 
 void frmMain::ShowPortStatus() {
@@ -76,5 +93,6 @@ void frmMain::ShowOutcome(tk86::Pending, const tk86::ReplyOutcome& outcome) {
         if (tk86::IsRefusedReply(outcome.status)) ++errorCount;
         ShowCounters();
     }
+    lastOutcome = outcome;
     statusOutcome->setText(text);
 }

@@ -1,22 +1,29 @@
 #include "app/window/statustext.h"
 
+#include <QCoreApplication>
 #include <array>
 
 namespace tk86 {
 
+// The status bar's texts are translated under the context "StatusText".
+
 QString PortStatusText(bool open, int port, const QString& path, int rate, int stopIndex, int parityIndex) {
-    if (!open) return QStringLiteral("未打开");
+    if (!open) return QCoreApplication::translate("StatusText", "未打开");
     static constexpr std::array<char, 3> Parity = {'N', 'O', 'E'};
     const QChar parity =
         QLatin1Char(parityIndex >= 0 && parityIndex < 3 ? Parity[std::size_t(parityIndex)] : 'N');
     const int stop = stopIndex == 1 ? 2 : 1;
     QString text = QStringLiteral("COM%1").arg(port);
     if (!path.isEmpty()) text += QStringLiteral(" (%1)").arg(path);
-    return text + QStringLiteral(" %1 8-%2-%3 已打开").arg(rate).arg(parity).arg(stop);
+    return text +
+           QCoreApplication::translate("StatusText", " %1 8-%2-%3 已打开").arg(rate).arg(parity).arg(stop);
 }
 
 QString CountersText(int sent, int received, int errors) {
-    return QStringLiteral("发送 %1  接收 %2  错误 %3").arg(sent).arg(received).arg(errors);
+    return QCoreApplication::translate("StatusText", "发送 %1  接收 %2  错误 %3")
+        .arg(sent)
+        .arg(received)
+        .arg(errors);
 }
 
 bool IsRefusedReply(ReplyStatus status) {
@@ -34,24 +41,26 @@ bool IsRefusedReply(ReplyStatus status) {
 QString OutcomeText(const ReplyOutcome& outcome) {
     switch (outcome.status) {
     case ReplyStatus::Answered:
-        return QStringLiteral("应答正常");
+        return QCoreApplication::translate("StatusText", "应答正常");
     case ReplyStatus::NoReply:
-        return QStringLiteral("无应答");
+        return QCoreApplication::translate("StatusText", "无应答");
     case ReplyStatus::BadCrc:
-        return QStringLiteral("CRC 校验错误");
+        return QCoreApplication::translate("StatusText", "CRC 校验错误");
     case ReplyStatus::Exception: {
         const QString code =
             QStringLiteral("%1").arg(outcome.exceptionCode, 2, 16, QLatin1Char('0')).toUpper();
         const std::string name = ExceptionName(outcome.exceptionCode);
-        return QStringLiteral("异常应答 ") + code +
-               (name.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(name));
+        return QCoreApplication::translate("StatusText", "异常应答 ") + code +
+               (name.empty()
+                    ? QString()
+                    : QStringLiteral(": ") + QCoreApplication::translate(DeviceTextContext, name.c_str()));
     }
     case ReplyStatus::ForeignStation:
-        return QStringLiteral("应答来自站 %1").arg(outcome.station);
+        return QCoreApplication::translate("StatusText", "应答来自站 %1").arg(outcome.station);
     case ReplyStatus::WrongLength:
-        return QStringLiteral("应答长度不符");
+        return QCoreApplication::translate("StatusText", "应答长度不符");
     case ReplyStatus::SendFailed:
-        return QStringLiteral("发送失败");
+        return QCoreApplication::translate("StatusText", "发送失败");
     case ReplyStatus::Unrequested:
     case ReplyStatus::Ignored:
         return {};

@@ -1,5 +1,6 @@
 // The main window's auto-search on the recording fake line and virtual time: the click of the hidden
 // Command1, the monitor lines of a scan, the port and rate selected, and closing the window mid-scan.
+#include "app/startup/language.h"
 #include "app/window/frmMain.h"
 #include "codec/hexframe.h"
 #include "detect/cAutoComm.h"
@@ -70,18 +71,22 @@ struct WindowRig : tests::VirtualLine {
     QStringList MonitorLines() const { return window->MonitorText().split(QStringLiteral("\r\n")); }
 };
 
-QStringList Expected(const QList<Line>& attempts, const ByteArray* reply) {
+// The monitor's lines of a scan, in Chinese or in English.
+QStringList Expected(const QList<Line>& attempts, const ByteArray* reply, bool english = false) {
+    const auto text = [english](const char* chinese, const char* inEnglish) {
+        return english ? QString::fromUtf8(inEnglish) : QString::fromUtf8(chinese);
+    };
     QStringList out;
     for (const auto& a : attempts) {
-        const QString what = QStringLiteral("COM-%1, 波特率 = %2").arg(a.port).arg(a.rate);
-        out << QStringLiteral("开始检测: ") + what;
+        const QString what = text("COM-%1, 波特率 = %2", "COM-%1, baud rate = %2").arg(a.port).arg(a.rate);
+        out << text("开始检测: ", "Trying: ") + what;
         if (a.ok && reply)
-            out << QStringLiteral("收到: ")
+            out << text("收到: ", "Got: ")
                 << QStringLiteral("    ") + QString::fromStdString(GetHEXString(*reply));
-        out << QStringLiteral("完成检测: ") + what +
-                   (a.ok ? QStringLiteral(", 通讯正常") : QStringLiteral(", 通讯超时"));
+        out << text("完成检测: ", "Tried: ") + what +
+                   (a.ok ? text(", 通讯正常", ", answered") : text(", 通讯超时", ", timed out"));
     }
-    out << QStringLiteral("检测完成!") << QString();
+    out << text("检测完成!", "Search done!") << QString();
     return out;
 }
 
@@ -96,6 +101,7 @@ class TestAutoSearch : public QObject {
 private slots:
     // A scan never shows a message box.
     void cleanup() {
+        tk86::UseLanguage(tk86::Language::Chinese);
         QVERIFY2(session_.messages.isEmpty(), qPrintable(session_.Texts().join('|')));
         session_.messages.clear();
     }
@@ -131,6 +137,7 @@ private slots:
         QTest::addColumn<bool>("allowMonitor");
         QTest::addColumn<bool>("module");
         QTest::addColumn<QList<Line>>("attempts");
+        QTest::addColumn<bool>("english");
         const QList<Line> found = {{1, 300, true}};
         QList<Line> none;
         for (int port = 1; port <= 16; ++port) {
@@ -141,22 +148,26 @@ private slots:
             for (int rate : {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200})
                 none << Line{port, rate, false};
         }
-        QTest::newRow("reply on COM1 at 300") << true << true << found;
-        QTest::newRow("reply on COM1 at 300, monitor off") << false << true << found;
-        QTest::newRow("nothing found") << true << false << none;
-        QTest::newRow("nothing found, monitor off") << false << false << none;
+        QTest::newRow("reply on COM1 at 300") << true << true << found << false;
+        QTest::newRow("reply on COM1 at 300, monitor off") << false << true << found << false;
+        QTest::newRow("nothing found") << true << false << none << false;
+        QTest::newRow("nothing found, monitor off") << false << false << none << false;
+        QTest::newRow("reply on COM1 at 300, in English") << true << true << found << true;
+        QTest::newRow("nothing found, in English") << true << false << none << true;
     }
     void monitorLines() {
         QFETCH(bool, allowMonitor);
         QFETCH(bool, module);
         QFETCH(QList<Line>, attempts);
+        QFETCH(bool, english);
+        tk86::UseLanguage(english ? tk86::Language::English : tk86::Language::Chinese);
         auto rig = std::make_unique<WindowRig>(module ? QList<int>{1} : QList<int>{2});
         if (module) rig->Module(1, {300}, 900);
         rig->window->AllowMonitor = allowMonitor;
         const int before = rig->MonitorLines().size() - 1; // the last entry is the empty line to come
         rig->Click();
         QVERIFY(rig->RunToEnd());
-        QCOMPARE(rig->MonitorLines().mid(before), Expected(attempts, module ? &Answer : nullptr));
+        QCOMPARE(rig->MonitorLines().mid(before), Expected(attempts, module ? &Answer : nullptr, english));
         if (!module) {
             QCOMPARE(rig->Find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
             QCOMPARE(rig->Find<QComboBox>("bt")->currentText(), QStringLiteral("300"));

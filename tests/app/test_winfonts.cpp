@@ -7,6 +7,7 @@
 #include "app/monitor/monitorbox.h"
 #include "app/startup/appsetup.h"
 #include "app/startup/frmSplash.h"
+#include "app/startup/language.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -102,13 +103,21 @@ private slots:
     }
 
     // A text the window font lacked would come from the 20 MB system font: every character of
-    // every text the two windows carry is in it, in the weight it is drawn in.
+    // every text the two windows carry is in it, in the weight it is drawn in, in either language.
+    void windowsTextsAreInTheFace_data() {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Chinese") << false;
+        QTest::newRow("English") << true;
+    }
     void windowsTextsAreInTheFace() {
+        QFETCH(bool, english);
         if (!tk86::HasWindowFont()) QSKIP("this build has no window font");
         WindowFixture fx;
         fx.lib.AddPorts({1});
         frmMain* main = fx.MakeWindow();
         frmSplash splash([] { return nullptr; });
+        tk86::UseLanguage(english ? tk86::Language::English : tk86::Language::Chinese);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
         const QRawFont regular = WindowFace(false), bold = WindowFace(true);
         QVERIFY(regular.isValid() && bold.isValid());
         QCOMPARE(regular.familyName(), tk86::WindowFace());
@@ -133,6 +142,7 @@ private slots:
             }
         }
         QVERIFY(checked > 300);
+        tk86::UseLanguage(tk86::Language::Chinese);
     }
 
     // The font is cut from Noto Serif CJK SC and draws exactly what it draws.

@@ -1,6 +1,8 @@
 // Makes the README's picture: the main window after a few reads from the module on COM1.
-// scripts/screenshot runs it offscreen with TK86_PORTS naming a tk86-sim device.
+// scripts/screenshot runs it offscreen with TK86_PORTS naming a tk86-sim device; --language en
+// shows the window in English.
 #include "app/look/winfonts.h"
+#include "app/startup/language.h"
 #include "app/window/frmMain.h"
 #include "assets/assets.h"
 #include "platform/messagebox.h"
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -37,13 +40,17 @@ bool WaitFor(frmMain& w, const char* field, int timeoutMs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    const bool english =
+        argc == 4 && std::strcmp(argv[1], "--language") == 0 && std::strcmp(argv[2], "en") == 0;
+    if (argc != 2 && !english) {
+        std::fprintf(stderr, "usage: %s [--language en] OUTPUT.png\n", argv[0]);
         return 2;
     }
+    const char* output = argv[argc - 1];
     QApplication app(argc, argv);
     tk86::Assets::Load();
     tk86::InstallFontSubstitutes();
+    tk86::UseLanguage(english ? tk86::Language::English : tk86::Language::Chinese);
     // Never touch the user's own stored port and rate.
     QTemporaryDir store;
     tk86::SetSettingsFolder(store.path());
@@ -71,8 +78,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (!w.grab().save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "screenshot: cannot write %s\n", argv[1]);
+    if (!w.grab().save(QString::fromLocal8Bit(output))) {
+        std::fprintf(stderr, "screenshot: cannot write %s\n", output);
         return 1;
     }
     w.close();

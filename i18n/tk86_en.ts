@@ -1,0 +1,421 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Device</name>
+    <message>
+        <source>非法功能</source>
+        <translation>Illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>Illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>Illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>Server device failure</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Acknowledge</translation>
+    </message>
+    <message>
+        <source>从站设备忙</source>
+        <translation>Server device busy</translation>
+    </message>
+    <message>
+        <source>否定确认</source>
+        <translation>Negative acknowledge</translation>
+    </message>
+    <message>
+        <source>存储奇偶性差错</source>
+        <translation>Memory parity error</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>Gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备无响应</source>
+        <translation>Gateway target device failed to respond</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>站地址须为0到255之间的整数!</source>
+        <translation>The station address must be a whole number from 0 to 255!</translation>
+    </message>
+    <message>
+        <source>新站地址须为0到255之间的整数!</source>
+        <translation>The new station address must be a whole number from 0 to 255!</translation>
+    </message>
+    <message>
+        <source>偏移值须为-3276.8到3276.7之间的数字!</source>
+        <translation>: the offset must be a number from -3276.8 to 3276.7!</translation>
+    </message>
+    <message>
+        <source>请先选择<byte value="xd"/>
+</source>
+        <translation>Please choose first<byte value="xd"/>
+</translation>
+    </message>
+</context>
+<context>
+    <name>StatusText</name>
+    <message>
+        <source>未打开</source>
+        <translation>Closed</translation>
+    </message>
+    <message>
+        <source> %1 8-%2-%3 已打开</source>
+        <translation> %1 8-%2-%3 open</translation>
+    </message>
+    <message>
+        <source>发送 %1  接收 %2  错误 %3</source>
+        <translation>Sent %1  Received %2  Errors %3</translation>
+    </message>
+    <message>
+        <source>应答正常</source>
+        <translation>Answered</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>CRC 校验错误</source>
+        <translation>CRC error</translation>
+    </message>
+    <message>
+        <source>异常应答 </source>
+        <translation>Exception </translation>
+    </message>
+    <message>
+        <source>应答来自站 %1</source>
+        <translation>Reply from station %1</translation>
+    </message>
+    <message>
+        <source>应答长度不符</source>
+        <translation>Wrong reply length</translation>
+    </message>
+    <message>
+        <source>发送失败</source>
+        <translation>Send failed</translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>TK86调试软件</source>
+        <translation>TK86 Debug Tool</translation>
+    </message>
+    <message>
+        <source>通迅口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>不支持43000</source>
+        <translation>43000 is not supported</translation>
+    </message>
+    <message>
+        <source>PC端停止位不支持1.5位</source>
+        <translation>The PC cannot use 1.5 stop bits</translation>
+    </message>
+    <message>
+        <source>校验</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>自动查找</source>
+        <translation>Auto search</translation>
+    </message>
+    <message>
+        <source>请先关闭串口</source>
+        <translation>Close the port first</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Addr</translation>
+    </message>
+    <message>
+        <source>需要配置的设备的站地址，广播请用0</source>
+        <translation>Station address of the module to configure; 0 broadcasts</translation>
+    </message>
+    <message>
+        <source>重启模块</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>实时温度(℃)</source>
+        <translation>Temperature (℃)</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>读取所有</source>
+        <translation>Read all</translation>
+    </message>
+    <message>
+        <source>偏移值设置</source>
+        <translation>Offsets</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>设置范围为(-12.8~12.7)</source>
+        <translation>Range -12.8 to 12.7</translation>
+    </message>
+    <message>
+        <source>设置所有</source>
+        <translation>Set all</translation>
+    </message>
+    <message>
+        <source>传感器类型设置</source>
+        <translation>Sensor types</translation>
+    </message>
+    <message>
+        <source>读取CH1</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>读取CH2</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>读取CH3</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>读取CH4</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>站地址设置</source>
+        <translation>Station address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>随机ID，会重复</source>
+        <translation>Random ID, may repeat</translation>
+    </message>
+    <message>
+        <source>停止位</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>PC端不支持1.5，可使用2.0停止位测试</source>
+        <translation>The PC cannot use 1.5; test with 2.0 stop bits</translation>
+    </message>
+    <message>
+        <source>设备温度</source>
+        <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>模块的内部温度</source>
+        <translation>The module&apos;s internal temperature</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>本软件不支持43000波特率
+自动查找功能只能接一个设备
+</source>
+        <translation>This tool does not support 43000 bit/s
+Auto search works with one module only
+</translation>
+    </message>
+    <message>
+        <source>TK86 调试软件 </source>
+        <translation>TK86 Debug Tool </translation>
+    </message>
+    <message>
+        <source>COM-%1, 波特率 = %2</source>
+        <translation>COM-%1, baud rate = %2</translation>
+    </message>
+    <message>
+        <source>开始检测: </source>
+        <translation>Trying: </translation>
+    </message>
+    <message>
+        <source>完成检测: </source>
+        <translation>Tried: </translation>
+    </message>
+    <message>
+        <source>通讯正常</source>
+        <translation>answered</translation>
+    </message>
+    <message>
+        <source>通讯超时</source>
+        <translation>timed out</translation>
+    </message>
+    <message>
+        <source>收到: </source>
+        <translation>Got: </translation>
+    </message>
+    <message>
+        <source>检测完成!</source>
+        <translation>Search done!</translation>
+    </message>
+    <message>
+        <source>串口未打开!</source>
+        <translation>The port is not open!</translation>
+    </message>
+    <message>
+        <source>发送失败!</source>
+        <translation>Send failed!</translation>
+    </message>
+    <message>
+        <source>发送: </source>
+        <translation>Sent: </translation>
+    </message>
+    <message>
+        <source>丢弃: </source>
+        <translation>Dropped: </translation>
+    </message>
+    <message>
+        <source>接收: </source>
+        <translation>Received: </translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>保存通信记录...</source>
+        <translation>Save traffic log...</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>工具(&amp;T)</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>刷新串口列表</source>
+        <translation>Refresh port list</translation>
+    </message>
+    <message>
+        <source>数据记录...</source>
+        <translation>Data logger...</translation>
+    </message>
+    <message>
+        <source>选项(&amp;O)</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>监视器显示时间</source>
+        <translation>Time stamps in the monitor</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>保存通信记录</source>
+        <translation>Save traffic log</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt);;所有文件 (*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>保存失败: </source>
+        <translation>Save failed: </translation>
+    </message>
+    <message>
+        <source>TK86 调试软件 %1
+TK86 温度变送模块的配置与诊断工具
+
+许可证: GNU General Public License v3.0 or later
+Qt %2, libmodbus %3
+
+%4</source>
+        <translation>TK86 Debug Tool %1
+Configuration and diagnostic tool for the TK86 temperature transmitter module
+
+Licence: GNU General Public License v3.0 or later
+Qt %2, libmodbus %3
+
+%4</translation>
+    </message>
+    <message>
+        <source>未发现串口!</source>
+        <translation>No serial port found!</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+</context>
+<context>
+    <name>frmSplash</name>
+    <message>
+        <source>版权信息</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>TK86 温度变送模块调试软件 岚栖测控电子有限公司</source>
+        <translation>TK86 temperature module tool, Lanqi Measurement &amp; Control Electronics</translation>
+    </message>
+</context>
+<context>
+    <name>tk86::MonitorBox</name>
+    <message>
+        <source>剪切(&amp;T)</source>
+        <translation>Cu&amp;t</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>全选(&amp;A)</source>
+        <translation>Select &amp;All</translation>
+    </message>
+    <message>
+        <source>撤消(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>重做(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+</context>
+</TS>
