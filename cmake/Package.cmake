@@ -22,8 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Library dependencies come from dpkg-shlibdeps over the installed programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's Chinese captions need a CJK font; without one they show as empty boxes.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
+# The window's Chinese captions need a CJK font (without one they show as empty boxes); Qt's own
+# translations give its dialogs the chosen language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")
 
 # The package's licence statement (machine-readable) and changelog. A version without a Debian
 # revision makes a native package, whose changelog is changelog.gz.
