@@ -2,6 +2,7 @@
 // list within reach, the monitor's time stamps, and the program's details.
 #include "app/window/frmMain.h"
 
+#include "app/logger/frmLogger.h"
 #include "app/look/maker.h"
 #include "app/monitor/monitorbox.h"
 #include "app/window/portentry.h"
@@ -47,7 +48,8 @@ void frmMain::BuildMenus() {
     connect(actionAutoSearch, &QAction::triggered, this, &frmMain::StartAutoSearch);
     actionRefreshPorts = AddAction(tools, QStringLiteral("刷新串口列表"), "actionRefreshPorts");
     connect(actionRefreshPorts, &QAction::triggered, this, &frmMain::RefreshPorts);
-    AddAction(tools, QStringLiteral("数据记录..."), "actionDataLogger");
+    connect(AddAction(tools, QStringLiteral("数据记录..."), "actionDataLogger"), &QAction::triggered, this,
+            &frmMain::ShowLogger);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("选项(&O)"));
     QAction* stamps = AddAction(options, QStringLiteral("监视器显示时间"), "actionTimestamps");
@@ -119,4 +121,12 @@ void frmMain::ShowAbout() {
             .arg(QString::fromLatin1(tk86::Version), QString::fromLatin1(qVersion()),
                  QString::fromLatin1(TK86_LIBMODBUS_VERSION), QString::fromLatin1(tk86::MakerUrl));
     tk86::ShowMessage(text, tk86::MsgIcon::Information, QStringLiteral("关于"), this);
+}
+
+// One logger window for the main window's life; closing it only hides it (and stops logging).
+void frmMain::ShowLogger() {
+    if (!logger) logger = new frmLogger(*this);
+    logger->show();
+    logger->raise();
+    logger->activateWindow();
 }

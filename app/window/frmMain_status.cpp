@@ -78,3 +78,7 @@ void frmMain::ShowOutcome(tk86::Pending, const tk86::ReplyOutcome& outcome) {
     }
     statusOutcome->setText(text);
 }
+
+void frmMain::ShowStatusText(const QString& text) {
+    statusOutcome->setText(text);
+}
