@@ -9,6 +9,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,13 @@ const std::array<QColor, ValueCount> Colors = {QColor(0x1f, 0x77, 0xb4), QColor(
 } // namespace
 
 TrendChart::TrendChart(QWidget* parent)
-    : QChartView(parent), chart_(new QChart), xAxis_(new QDateTimeAxis), yAxis_(new QValueAxis) {
+    : QChartView(parent), chart_(new QChart), xAxis_(new QDateTimeAxis), yAxis_(new QValueAxis),
+      pending_(new QTimer(this)) {
     setObjectName(QStringLiteral("logChart"));
+    // Drawing only: its timing is no rule of the logger's, so Qt's own timer serves.
+    pending_->setSingleShot(true);
+    pending_->setInterval(0);
+    connect(pending_, &QTimer::timeout, this, &TrendChart::Rebuild);
     visible_.fill(true);
     chart_->setAnimationOptions(QChart::NoAnimation);
     xAxis_->setFormat(QStringLiteral("HH:mm:ss"));
@@ -80,7 +86,13 @@ void TrendChart::Append(qint64 ms, const std::array<std::optional<int>, ValueCou
     for (std::size_t s = 0; s < ValueCount; ++s)
         values_[s].push_back(tenths[s] ? static_cast<float>(*tenths[s]) / 10.0f
                                        : std::numeric_limits<float>::quiet_NaN());
-    Rebuild();
+    pending_->start();
+}
+
+void TrendChart::Settle() const {
+    if (!pending_->isActive()) return;
+    // The drawn state is a cache of the points: bringing it up to date changes nothing they say.
+    const_cast<TrendChart*>(this)->Rebuild();
 }
 
 void TrendChart::Clear() {
@@ -102,6 +114,7 @@ void TrendChart::resizeEvent(QResizeEvent* event) {
 }
 
 void TrendChart::Rebuild() {
+    pending_->stop();
     double x0 = times_.empty() ? static_cast<double>(QDateTime::currentMSecsSinceEpoch()) : times_.front();
     double x1 = times_.empty() ? x0 : times_.back();
     if (x1 - x0 < 10000) x1 = x0 + 10000; // a few points still get a readable span
@@ -160,6 +173,7 @@ void TrendChart::UpdateLegend(std::size_t series) {
 }
 
 QList<QList<QPointF>> TrendChart::Pieces(std::size_t series) const {
+    Settle();
     QList<QList<QPointF>> out;
     for (std::size_t i = 0; i < used_[series]; ++i)
         out.append(pieces_[series][i]->points());
@@ -167,16 +181,19 @@ QList<QList<QPointF>> TrendChart::Pieces(std::size_t series) const {
 }
 
 QString TrendChart::LegendText(std::size_t series) const {
+    Settle();
     const auto markers = chart_->legend()->markers(pieces_[series][0]);
     return markers.isEmpty() ? QString() : markers.first()->label();
 }
 
 QPointF TrendChart::XRange() const {
+    Settle();
     return {static_cast<double>(xAxis_->min().toMSecsSinceEpoch()),
             static_cast<double>(xAxis_->max().toMSecsSinceEpoch())};
 }
 
 QPointF TrendChart::YRange() const {
+    Settle();
     return {yAxis_->min(), yAxis_->max()};
 }
 

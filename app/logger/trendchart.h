@@ -15,6 +15,7 @@
 class QChart;
 class QDateTimeAxis;
 class QLineSeries;
+class QTimer;
 class QValueAxis;
 
 namespace tk86::logger {
@@ -25,7 +26,8 @@ public:
     explicit TrendChart(QWidget* parent = nullptr);
     ~TrendChart() override;
 
-    // One point a series; ms since the epoch.
+    // One point a series; ms since the epoch. The lines are redrawn once the event loop runs, so a
+    // burst of points costs one redraw.
     void Append(qint64 ms, const std::array<std::optional<int>, ValueCount>& tenths);
     void Clear();
     std::size_t PointCount() const { return times_.size(); }
@@ -44,6 +46,8 @@ protected:
 
 private:
     void Rebuild();
+    // Rebuilds now if points came since the last rebuild.
+    void Settle() const;
     void UpdateLegend(std::size_t series);
     QLineSeries* Piece(std::size_t series, std::size_t index);
 
@@ -55,6 +59,7 @@ private:
     std::array<std::vector<QLineSeries*>, ValueCount> pieces_;
     std::array<std::size_t, ValueCount> used_{}; // pieces holding points now
     std::array<bool, ValueCount> visible_{};
+    QTimer* pending_; // a rebuild is due
 };
 
 } // namespace tk86::logger
