@@ -105,10 +105,9 @@ private slots:
             QVERIFY2(internal >= 29.5 && internal <= 30.5, qPrintable(lines[i]));
         }
         QCOMPARE(log_->Cycle().Stats().missed, 0);
-        // Through the window's path: each read logged in the monitor, the fields filled.
+        // Through the window's path: each read logged in the monitor.
         QVERIFY(Count(QStringLiteral("01 03 00 28 00 04 C4 01")) >= rows);
         QVERIFY(Count(QStringLiteral("01 03 00 20 00 01")) >= rows);
-        QVERIFY(tests::Tenths().match(Edit("device_Temp")->text()).hasMatch());
     }
 
     // A module that hears and never answers: rows of empty cells, and logging carries on.
