@@ -45,12 +45,13 @@ TrendChart::TrendChart(QWidget* parent)
     chart_->addAxis(xAxis_, Qt::AlignBottom);
     chart_->addAxis(yAxis_, Qt::AlignLeft);
     chart_->legend()->setAlignment(Qt::AlignBottom);
-    setChart(chart_);
-    setRenderHint(QPainter::Antialiasing, false);
     for (std::size_t s = 0; s < ValueCount; ++s) {
         Piece(s, 0);
         UpdateLegend(s);
     }
+    // Only now: a chart given to its view before its first series draws no labels on a date axis
+    // (Qt Charts 6.4).
+    setChart(chart_);
     Rebuild();
 }
 
@@ -63,7 +64,7 @@ QLineSeries* TrendChart::Piece(std::size_t series, std::size_t index) {
         auto* line = new QLineSeries;
         line->setName(SeriesName(series));
         line->setPen(QPen(Colors[series], 1.5));
-        line->setUseOpenGL(false);
+        line->setMarkerSize(5);
         chart_->addSeries(line);
         line->attachAxis(xAxis_);
         line->attachAxis(yAxis_);
@@ -134,6 +135,8 @@ void TrendChart::Rebuild() {
                 hi = std::max(hi, p.y);
             }
             QLineSeries* line = Piece(s, i);
+            // A value alone between two gaps has no line to draw: it shows as a dot.
+            line->setPointsVisible(points.size() == 1);
             line->replace(points);
             line->setVisible(true);
         }
@@ -154,6 +157,7 @@ void TrendChart::Rebuild() {
     xAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x0)),
                      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x1)));
     yAxis_->setRange(std::floor(lo - pad), std::ceil(hi + pad));
+    yAxis_->applyNiceNumbers(); // ticks on round values
 }
 
 void TrendChart::UpdateLegend(std::size_t series) {
