@@ -10,8 +10,11 @@
 #include "tests/support/windowfixture.h"
 
 #include <QAction>
+#include <QChart>
 #include <QFile>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -359,9 +362,39 @@ private slots:
         QCOMPARE(chart->LegendText(0), QStringLiteral("CH1 24.0"));
         QCOMPARE(chart->LegendText(4), QStringLiteral("设备温度 30.2"));
         QVERIFY(chart->YRange().x() <= -10.0 && chart->YRange().y() >= 100.5);
-        chart->SetSeriesVisible(3, false); // CH4, the highest
+        // A click on CH4's legend entry (the highest series) hides it, a second shows it again.
+        QLegendMarker* ch4 = nullptr;
+        for (QLegendMarker* m : chart->chart()->legend()->markers())
+            if (m->label() == chart->LegendText(3)) ch4 = m;
+        QVERIFY(ch4);
+        emit ch4->clicked();
+        QVERIFY(!chart->SeriesVisible(3));
         QVERIFY(chart->Pieces(3).isEmpty());
         QVERIFY(chart->YRange().y() < 100.5);
+        emit ch4->clicked();
+        QCOMPARE(chart->Pieces(3).size(), 1);
+    }
+
+    // Started with the port closed, it ends at once and says why; nothing is sent, no box.
+    void startWithThePortClosed() {
+        Click("cmdClosePort");
+        Start(2);
+        QVERIFY(!log_->Logging());
+        QVERIFY2(Stats().endsWith(QStringLiteral("串口已关闭")), qPrintable(Stats()));
+        fx_->clock.Advance(3000);
+        QVERIFY(asked_.isEmpty());
+        QVERIFY(fx_->messages.isEmpty());
+        QCOMPARE(Lines(), QStringList{QStringLiteral("time,CH1,CH2,CH3,CH4,device_temp")});
+    }
+
+    // Closing the main window while a cycle awaits its reply ends logging with the rows kept.
+    void mainWindowClosedWhileLogging() {
+        Start(2);
+        fx_->clock.Advance(2100);
+        w_->close();
+        fx_->clock.Advance(3000);
+        QCOMPARE(Lines().size(), 2);
+        QVERIFY(!tests::Find<frmLogger>(w_, "frmLogger"));
     }
 };
 
