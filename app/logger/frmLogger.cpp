@@ -10,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,18 +71,20 @@ frmLogger::frmLogger(frmMain& window)
     logStats = Named(new QLabel(this), "logStats");
     logChart = new tk86::logger::TrendChart(this);
 
-    auto* controls = new QGridLayout;
-    controls->addWidget(new QLabel(text::Interval(), this), 0, 0);
-    controls->addWidget(logInterval, 0, 1);
-    controls->addWidget(logStart, 0, 2);
-    controls->addWidget(logStop, 0, 3);
-    controls->addWidget(new QLabel(text::File(), this), 1, 0);
-    controls->addWidget(logFile, 1, 1, 1, 2);
-    controls->addWidget(logBrowse, 1, 3);
-    controls->addWidget(logStats, 2, 0, 1, 4);
-    controls->setColumnStretch(1, 1);
+    auto* run = new QHBoxLayout;
+    run->addWidget(new QLabel(text::Interval(), this));
+    run->addWidget(logInterval);
+    run->addWidget(logStart);
+    run->addWidget(logStop);
+    run->addSpacing(12);
+    run->addWidget(logStats, 1);
+    auto* file = new QHBoxLayout;
+    file->addWidget(new QLabel(text::File(), this));
+    file->addWidget(logFile, 1);
+    file->addWidget(logBrowse);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(controls);
+    layout->addLayout(run);
+    layout->addLayout(file);
     layout->addWidget(logChart, 1);
     resize(900, 560);
 
