@@ -110,6 +110,97 @@
     </message>
 </context>
 <context>
+    <name>frmLogger</name>
+    <message>
+        <source>数据记录</source>
+        <translation>Data logger</translation>
+    </message>
+    <message>
+        <source>间隔(秒)</source>
+        <translation>Interval (s)</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>数据记录文件</source>
+        <translation>Data log file</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>设备温度</source>
+        <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>—</source>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>温度(℃)</source>
+        <translation>Temperature (℃)</translation>
+    </message>
+    <message>
+        <source>周期: %1  缺失应答: %2  跳过: %3</source>
+        <translation>Cycles: %1  missed replies: %2  skipped: %3</translation>
+    </message>
+    <message>
+        <source>记录中</source>
+        <translation>logging</translation>
+    </message>
+    <message>
+        <source>请先选择文件</source>
+        <translation>Choose a file first</translation>
+    </message>
+    <message>
+        <source>文件写入失败: </source>
+        <translation>Writing the file failed: </translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>串口已关闭</source>
+        <translation>the port was closed</translation>
+    </message>
+    <message>
+        <source>设备已断开 (发送失败)</source>
+        <translation>the device is gone (send failed)</translation>
+    </message>
+    <message>
+        <source>请求未发送</source>
+        <translation>a request was not sent</translation>
+    </message>
+    <message>
+        <source>文件写入失败</source>
+        <translation>writing the file failed</translation>
+    </message>
+    <message>
+        <source>数据记录已停止: </source>
+        <translation>Data logging stopped: </translation>
+    </message>
+</context>
+<context>
     <name>frmMain</name>
     <message>
         <source>TK86调试软件</source>

@@ -19,6 +19,13 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& su
                                         QFileDialog::DontUseNativeDialog);
 }
 
+QString AskAppendFileName(QWidget* parent, const QString& title, const QString& suggested,
+                          const QString& filter) {
+    if (Hook()) return Hook()(title, suggested);
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+}
+
 void SetSaveFileHook(SaveFileHook hook) {
     Hook() = std::move(hook);
 }

@@ -12,8 +12,12 @@ namespace tk86 {
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggested,
                         const QString& filter);
 
+// The same for a file that is appended to: an existing file is not "replaced", so no such question.
+QString AskAppendFileName(QWidget* parent, const QString& title, const QString& suggested,
+                          const QString& filter);
+
 using SaveFileHook = std::function<QString(const QString& title, const QString& suggested)>;
-// An empty hook goes back to the real dialog.
+// Answers both dialogs; an empty hook goes back to the real ones.
 void SetSaveFileHook(SaveFileHook hook);
 
 } // namespace tk86

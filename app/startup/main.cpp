@@ -1,3 +1,4 @@
+#include "app/logger/logselftest.h"
 #include "app/startup/Module1.h"
 #include "app/startup/appsetup.h"
 #include "app/startup/commandline.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     tk86::HandleStopSignals();
     tk86::SetUpApplication();
     tk86::ArmSelfTest();
+    tk86::ArmLogSelfTest();
     Module1::Main();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "app/window/frmMain.h"
 
+#include "app/logger/frmLogger.h"
 #include "app/look/compactcombo.h"
 #include "app/look/maker.h"
 #include "app/look/placement.h"
@@ -138,6 +139,9 @@ void frmMain::ReadRestartCode() {
 }
 
 void frmMain::Form_Unload() {
+    // The logger goes first: its last step may still use the buttons.
+    delete logger;
+    logger = nullptr;
     oComm->CloseComm();
     ReleaseAutoSearch();
     // A reply still awaited has no serial port object to come from any more.

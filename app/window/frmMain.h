@@ -18,10 +18,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
 class QMenu;
+class frmLogger;
 namespace Ui {
 class frmMain;
 }
@@ -49,12 +53,26 @@ public:
     // Completes a request's hex frame text with its trailer and writes it when the port is open.
     void SendCommand(const QString& text);
 
+    // Presses a command button's row the way a click does (its refusals included); false when nothing
+    // went out (a refusal, the port closed, a failed send).
+    bool Press(std::string_view button);
+    // A request still awaits its reply (or the auto-search drives the port).
+    bool Busy() const;
+    bool PortIsOpen() const;
+    // While held, the user's button presses wait (built and checked at once, sent when the hold ends),
+    // so that a sequence of requests, the data logger's, is not cut into.
+    void HoldPresses(bool hold);
+    // Shows a text in the status bar's outcome part.
+    void ShowStatusText(const QString& text);
+
     // True: frames sent and received are logged into the monitor.
     bool AllowMonitor = false;
 
 signals:
     // What a request came to: the decoding of its reply, or NoReply, or SendFailed.
     void ReplyHandled(tk86::Pending pending, const tk86::ReplyOutcome& outcome);
+    // The user closed the port.
+    void PortClosed();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -113,6 +131,9 @@ private:
     // The command buttons and the replies (frmMain_commands.cpp).
     void ConnectCommands();
     void OnCommandButton(const tk86::CommandRow& row);
+    // The press itself, once its request is built; false when nothing went out.
+    bool SendRow(const tk86::CommandRow& row, const QString& text);
+    void ShowLogger(); // actionDataLogger
     // The request text when the press may send; else the user is told why and gets nothing.
     std::optional<QString> BuildOrRefuse(const tk86::CommandRow& row);
     void OnReception();  // oComm's OnComm
@@ -170,6 +191,11 @@ private:
     tk86::Timer* timerPCComm = nullptr;
     // The restart code of the module's firmware, from the settings.
     std::uint16_t RestartCode = tk86::RestartCode;
+
+    // Presses held back while a sequence runs (HoldPresses), in the order made.
+    bool holding = false;
+    std::vector<std::pair<const tk86::CommandRow*, QString>> heldPresses;
+    frmLogger* logger = nullptr;
 
     tk86::SerialLib& lib_;
 };

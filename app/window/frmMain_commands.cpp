@@ -83,6 +83,14 @@ std::optional<QString> frmMain::BuildOrRefuse(const tk86::CommandRow& row) {
 void frmMain::OnCommandButton(const tk86::CommandRow& row) {
     const auto text = BuildOrRefuse(row);
     if (!text) return;
+    if (holding) {
+        heldPresses.emplace_back(&row, *text);
+        return;
+    }
+    SendRow(row, *text);
+}
+
+bool frmMain::SendRow(const tk86::CommandRow& row, const QString& text) {
     SettleReply();
     for (std::string_view control : row.blanks) {
         if (row.blankHow == tk86::BlankHow::Text)
@@ -91,7 +99,33 @@ void frmMain::OnCommandButton(const tk86::CommandRow& row) {
             ApplyUpdate({std::string(control), tk86::UpdateKind::SelectIndex, {}, -1});
     }
     PendingCmd = row.pending;
-    SendCommand(*text);
+    SendCommand(text);
+    return !Request.empty();
+}
+
+bool frmMain::Press(std::string_view button) {
+    const tk86::CommandRow* row = tk86::FindCommand(button);
+    if (!row) return false;
+    const auto text = BuildOrRefuse(*row);
+    return text && SendRow(*row, *text);
+}
+
+bool frmMain::Busy() const {
+    return Searching() || (!Request.empty() && (replyDeadline->Enabled() || Timer1->Enabled()));
+}
+
+bool frmMain::PortIsOpen() const {
+    return oComm && oComm->PortOpen() != 0;
+}
+
+void frmMain::HoldPresses(bool hold) {
+    holding = hold;
+    if (hold) return;
+    // Sent in the order made, as quick clicks would have been.
+    auto presses = std::move(heldPresses);
+    heldPresses.clear();
+    for (const auto& [row, text] : presses)
+        SendRow(*row, text);
 }
 
 void frmMain::SendCommand(const QString& text) {

@@ -2,6 +2,7 @@
 // list within reach, the monitor's time stamps, and the program's details.
 #include "app/window/frmMain.h"
 
+#include "app/logger/frmLogger.h"
 #include "app/look/maker.h"
 #include "app/monitor/monitorbox.h"
 #include "app/window/portentry.h"
@@ -76,7 +77,7 @@ void frmMain::BuildMenus() {
     connect(actionAutoSearch, &QAction::triggered, this, &frmMain::StartAutoSearch);
     actionRefreshPorts = AddAction(tools, "actionRefreshPorts");
     connect(actionRefreshPorts, &QAction::triggered, this, &frmMain::RefreshPorts);
-    AddAction(tools, "actionDataLogger");
+    connect(AddAction(tools, "actionDataLogger"), &QAction::triggered, this, &frmMain::ShowLogger);
 
     QMenu* options = AddMenu(menuBar(), "menuOptions");
     QAction* stamps = AddAction(options, "actionTimestamps");
@@ -190,4 +191,12 @@ void frmMain::ShowAbout() {
             .arg(QString::fromLatin1(tk86::Version), QString::fromLatin1(qVersion()),
                  QString::fromLatin1(TK86_LIBMODBUS_VERSION), QString::fromLatin1(tk86::MakerUrl));
     tk86::ShowMessage(text, tk86::MsgIcon::Information, tr("关于"), this);
+}
+
+// One logger window for the main window's life; closing it only hides it (and stops logging).
+void frmMain::ShowLogger() {
+    if (!logger) logger = new frmLogger(*this);
+    logger->show();
+    logger->raise();
+    logger->activateWindow();
 }

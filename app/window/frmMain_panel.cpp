@@ -89,4 +89,5 @@ void frmMain::ClosePort() {
     replyDeadline->SetEnabled(false);
     SetButtonState();
     SetSearchEnabled(true);
+    emit PortClosed();
 }

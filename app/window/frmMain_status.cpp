@@ -96,3 +96,7 @@ void frmMain::ShowOutcome(tk86::Pending, const tk86::ReplyOutcome& outcome) {
     lastOutcome = outcome;
     statusOutcome->setText(text);
 }
+
+void frmMain::ShowStatusText(const QString& text) {
+    statusOutcome->setText(text);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The data logger window (工具 → 数据记录...): an interval, a CSV file, start and stop, the counts of
+// the run, and the live chart. Beside the main window, not modal; closing it stops logging. Its reads
+// go through the main window's buttons (LogCycle), so the fields, the monitor and every reply rule
+// work for them as for a click.
+#include "app/logger/csvlog.h"
+#include "app/logger/logcycle.h"
+
+#include <QWidget>
+#include <memory>
+
+class frmMain;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace tk86::logger {
+class TrendChart;
+}
+
+class frmLogger : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmLogger(frmMain& window);
+    ~frmLogger() override;
+
+    tk86::logger::LogCycle& Cycle() { return *cycle_; }
+    bool Logging() const;
+    // Starts as the start button does; false (and told why) when it cannot.
+    bool StartLogging();
+    void StopLogging();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Sets every text of the window, in the language now chosen.
+    void Retranslate();
+    void Browse();
+    void OnRow(const tk86::logger::LogRow& row);
+    void OnEnded(tk86::logger::EndReason reason);
+    void ShowStats();
+    void ShowState();
+    void Refuse(const QString& why);
+
+    frmMain& window_;
+    std::unique_ptr<tk86::logger::LogTarget> target_;
+    tk86::logger::LogCycle* cycle_ = nullptr;
+    tk86::logger::CsvFile file_;
+    QString fileError_;
+    QString endText_;
+
+    QSpinBox* logInterval = nullptr;
+    QPushButton* logStart = nullptr;
+    QPushButton* logStop = nullptr;
+    QLineEdit* logFile = nullptr;
+    QPushButton* logBrowse = nullptr;
+    QLabel* logStats = nullptr;
+    tk86::logger::TrendChart* logChart = nullptr;
+    QLabel* intervalLabel_ = nullptr;
+    QLabel* fileLabel_ = nullptr;
+};

@@ -1,0 +1,157 @@
+#include "app/logger/logcycle.h"
+
+#include "device/replies.h"
+#include "platform/clock.h"
+#include "platform/timer.h"
+
+#include <array>
+
+namespace tk86::logger {
+
+namespace {
+
+// The fields of each value column, as the replies name them.
+constexpr std::array<std::string_view, ValueCount> Fields = {"CH1", "CH2", "CH3", "CH4", "device_Temp"};
+
+} // namespace
+
+LogCycle::LogCycle(LogTarget& target, QObject* parent)
+    : QObject(parent), target_(target), timer_(tk86::CreateTimer(this)), stepTimer_(tk86::CreateTimer(this)),
+      wall_([] { return std::chrono::system_clock::now(); }) {
+    timer_->setObjectName(QStringLiteral("logTimer"));
+    connect(timer_, &tk86::Timer::Tick, this, &LogCycle::OnTick);
+    stepTimer_->setObjectName(QStringLiteral("logStepTimer"));
+    stepTimer_->SetInterval(1); // an interval of 0 never ticks
+    connect(stepTimer_, &tk86::Timer::Tick, this, &LogCycle::OnStepTimer);
+}
+
+void LogCycle::OnStepTimer() {
+    stepTimer_->SetEnabled(false);
+    if (running_ && stage_ == Stage::Internal && !awaiting_) SendStep(InternalButton);
+}
+
+LogCycle::~LogCycle() = default;
+
+void LogCycle::Start(int intervalSeconds) {
+    if (running_) return;
+    stats_ = {};
+    running_ = true;
+    timer_->SetEnabled(false);
+    timer_->SetInterval(intervalSeconds * 1000);
+    timer_->SetEnabled(true);
+    emit StatsChanged();
+    OnTick();
+}
+
+void LogCycle::Stop(EndReason reason) {
+    if (!running_) return;
+    running_ = false;
+    timer_->SetEnabled(false);
+    stepTimer_->SetEnabled(false);
+    // The row under way is dropped; the rows before it are written.
+    const bool inCycle = stage_ != Stage::Idle;
+    stage_ = Stage::Idle;
+    awaiting_ = false;
+    due_ = false;
+    if (inCycle) target_.HoldPresses(false);
+    emit Ended(reason);
+}
+
+void LogCycle::OnPortClosed() {
+    Stop(EndReason::PortClosed);
+}
+
+void LogCycle::OnTick() {
+    if (!running_) return;
+    if (!target_.PortIsOpen()) {
+        Stop(EndReason::PortClosed);
+        return;
+    }
+    if (stage_ != Stage::Idle || target_.Busy()) {
+        // It waits for the request under way; a cycle still waiting when the next falls due is
+        // skipped, so the cycles never overlap and never pile up.
+        if (due_) {
+            ++stats_.skipped;
+            emit StatsChanged();
+        }
+        due_ = true;
+        return;
+    }
+    due_ = false;
+    BeginCycle();
+}
+
+void LogCycle::RunDue() {
+    if (!running_ || !due_ || stage_ != Stage::Idle || target_.Busy()) return;
+    due_ = false;
+    BeginCycle();
+}
+
+void LogCycle::BeginCycle() {
+    row_ = LogRow{wall_(), {}};
+    stage_ = Stage::Temps;
+    target_.HoldPresses(true);
+    SendStep(TempsButton);
+}
+
+void LogCycle::SendStep(std::string_view button) {
+    pressing_ = true;
+    sendFailed_ = false;
+    const bool sent = target_.Press(button);
+    pressing_ = false;
+    if (!running_) return;
+    if (!sent) {
+        Stop(sendFailed_             ? EndReason::DeviceGone
+             : !target_.PortIsOpen() ? EndReason::PortClosed
+                                     : EndReason::NotSent);
+        return;
+    }
+    awaiting_ = true;
+}
+
+void LogCycle::OnOutcome(tk86::Pending, const tk86::ReplyOutcome& outcome) {
+    if (!running_) return;
+    if (pressing_) {
+        // A reply settled for the request before, or this press failing on the line.
+        if (outcome.status == tk86::ReplyStatus::SendFailed) sendFailed_ = true;
+        return;
+    }
+    // Replies to the user's own presses, between cycles, are not logged.
+    if (!awaiting_) {
+        RunDue();
+        return;
+    }
+    if (outcome.status == tk86::ReplyStatus::Unrequested || outcome.status == tk86::ReplyStatus::Ignored)
+        return;
+    awaiting_ = false;
+    if (outcome.status == tk86::ReplyStatus::SendFailed) {
+        Stop(EndReason::DeviceGone);
+        return;
+    }
+    if (outcome.status == tk86::ReplyStatus::Answered) {
+        for (const tk86::FieldUpdate& update : outcome.updates)
+            for (std::size_t i = 0; i < Fields.size(); ++i)
+                if (update.control == Fields[i]) row_.tenths[i] = ParseTenths(update.text);
+    } else {
+        ++stats_.missed;
+    }
+    if (stage_ == Stage::Temps) {
+        stage_ = Stage::Internal;
+        stepTimer_->SetEnabled(true);
+    } else {
+        FinishCycle();
+    }
+}
+
+void LogCycle::FinishCycle() {
+    stage_ = Stage::Idle;
+    ++stats_.cycles;
+    emit RowReady(row_);
+    // The user's presses go out now, between this cycle and the next.
+    target_.HoldPresses(false);
+    if (!running_) return;
+    emit StatsChanged();
+    RunDue();
+}
+
+} // namespace tk86::logger

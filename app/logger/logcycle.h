@@ -1,0 +1,106 @@
+#pragma once
+// The logger's cycle: every interval it reads the four channels and then the internal temperature
+// through the main window's request path, one request at a time, and hands over one row. Cycles
+// never overlap: a cycle whose time comes while a request still awaits its reply waits for that
+// reply, and is skipped (and counted) when the next cycle falls due before it could start. (Two
+// reads take about a second by the window's reply rules, so at 1 s a plain "skip when busy" would
+// drop every other cycle.) Runs on the Timer seam, so its schedule is tested on virtual time.
+#include "app/logger/csvlog.h"
+#include "device/commands.h"
+
+#include <QObject>
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+namespace tk86 {
+struct ReplyOutcome;
+class Timer;
+} // namespace tk86
+
+namespace tk86::logger {
+
+// What the cycle needs of the window (frmMain gives it; tests may give their own).
+class LogTarget {
+public:
+    virtual ~LogTarget() = default;
+    // A command button's press; false when nothing went out.
+    virtual bool Press(std::string_view button) = 0;
+    virtual bool Busy() const = 0;
+    virtual bool PortIsOpen() const = 0;
+    // The user's presses wait while held and go out when released.
+    virtual void HoldPresses(bool hold) = 0;
+};
+
+// Why logging ended.
+enum class EndReason {
+    User,       // stopped with the button or by closing the window
+    PortClosed, // the port was closed
+    DeviceGone, // a request did not reach the line: the adapter is gone
+    NotSent,    // the window refused the request (a station address that is not one)
+    FileFailed, // the row could not be written
+};
+
+struct LogStats {
+    int cycles = 0;  // rows made
+    int missed = 0;  // reads that got no usable reply
+    int skipped = 0; // cycles that could not start before the next fell due
+};
+
+class LogCycle : public QObject {
+    Q_OBJECT
+public:
+    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
+    // The buttons each cycle presses, in order.
+    static constexpr std::string_view TempsButton = "Command12";
+    static constexpr std::string_view InternalButton = "Command37";
+
+    explicit LogCycle(LogTarget& target, QObject* parent = nullptr);
+    ~LogCycle() override;
+
+    // The time stamp of each row (the system clock unless a test sets one).
+    void SetWallClock(WallClock clock) { wall_ = std::move(clock); }
+    // Starts with a cycle now, then one every interval.
+    void Start(int intervalSeconds);
+    void Stop(EndReason reason = EndReason::User);
+    bool Running() const { return running_; }
+    const LogStats& Stats() const { return stats_; }
+
+    // The window's ReplyHandled and PortClosed.
+    void OnOutcome(tk86::Pending pending, const tk86::ReplyOutcome& outcome);
+    void OnPortClosed();
+
+signals:
+    // A cycle's row; a handler may Stop (a write failure).
+    void RowReady(const tk86::logger::LogRow& row);
+    void StatsChanged();
+    void Ended(tk86::logger::EndReason reason);
+
+private:
+    enum class Stage { Idle, Temps, Internal };
+    void OnTick();
+    void OnStepTimer();
+    void BeginCycle();
+    void SendStep(std::string_view button);
+    void FinishCycle();
+    // Starts the cycle that fell due while busy, once nothing is awaited.
+    void RunDue();
+
+    LogTarget& target_;
+    tk86::Timer* timer_;
+    // The second read goes out from the event loop, once the first reply's handling has ended (a
+    // port being closed then closes before it, and it is never sent).
+    tk86::Timer* stepTimer_;
+    WallClock wall_;
+    bool running_ = false;
+    Stage stage_ = Stage::Idle;
+    bool pressing_ = false;   // inside the window's press: outcomes there are the request before's
+    bool sendFailed_ = false; // the press ended in SendFailed
+    bool awaiting_ = false;   // the next outcome answers this cycle's request
+    bool due_ = false;        // a cycle fell due while busy
+    LogRow row_;
+    LogStats stats_;
+};
+
+} // namespace tk86::logger

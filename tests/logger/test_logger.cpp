@@ -1,0 +1,402 @@
+// The data logger window on the fake line and virtual time: when its cycles run and what they send,
+// the rows they write (faults and missed replies as empty cells), cycles that wait or are skipped,
+// the user's own presses between cycles, and how logging ends.
+#include "app/logger/frmLogger.h"
+#include "app/logger/trendchart.h"
+#include "app/window/frmMain.h"
+#include "codec/hexframe.h"
+#include "device/replies.h"
+#include "platform/filedialog.h"
+#include "tests/support/windowfixture.h"
+
+#include <QAction>
+#include <QChart>
+#include <QFile>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int Port = 1;
+using Clock = std::chrono::system_clock;
+// 2026-06-01 10:00:00 UTC: the rows' time stamps are this plus virtual time.
+const Clock::time_point Base = Clock::time_point(std::chrono::seconds(1780308000));
+
+// Two bytes of a register value, as hex text.
+QString Word(int v) {
+    return QStringLiteral("%1 %2")
+        .arg((v >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg(v & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+tk86::ByteArray Frame(const QString& text) {
+    return tk86::CompleteFrame(text.toStdString()).value();
+}
+
+} // namespace
+
+class TestLogger : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowFixture> fx_;
+    frmMain* w_ = nullptr;
+    frmLogger* log_ = nullptr;
+    QTemporaryDir dir_;
+    QString path_;
+
+    // The module the responder plays.
+    std::array<int, 4> channels_{};
+    int internal_ = 0;
+    bool muteTemps_ = false, muteInternal_ = false;
+    // What was written: the register each read asked for (0x28 temps, 0x20 internal, ...).
+    QList<int> asked_;
+
+    void Click(const char* name) { tests::Ctl<QPushButton>(w_, name)->click(); }
+    QString Text(const char* name) { return tests::Ctl<QLineEdit>(w_, name)->text(); }
+    QString Stats() { return tests::Ctl<QLabel>(w_, "logStats")->text(); }
+    QStringList Lines() {
+        QFile f(path_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        return lines;
+    }
+    // The value cells of each row.
+    QStringList Cells(int row) {
+        QStringList c = Lines().value(row + 1).split(QLatin1Char(','));
+        c.removeFirst();
+        return c;
+    }
+    void Start(int interval) {
+        tests::Ctl<QSpinBox>(w_, "logInterval")->setValue(interval);
+        tests::Ctl<QLineEdit>(w_, "logFile")->setText(path_);
+        Click("logStart");
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    void init() {
+        fx_ = std::make_unique<WindowFixture>();
+        fx_->lib.AddPort(Port);
+        w_ = fx_->MakeWindow();
+        channels_ = {253, -100, 0, 1005};
+        internal_ = 302;
+        muteTemps_ = muteInternal_ = false;
+        asked_.clear();
+        fx_->lib.SetResponder(Port, [this](const tk86::ByteArray& written, int) {
+            std::optional<tk86::FakeSerialLib::Reply> none;
+            if (written.size() < 8 || written[1] != 0x03) return none;
+            asked_.append(written[3]);
+            QString text;
+            if (written[3] == 0x28 && !muteTemps_) {
+                text = QStringLiteral("01 03 08");
+                for (int v : channels_)
+                    text += QLatin1Char(' ') + Word(v);
+            } else if (written[3] == 0x20 && !muteInternal_) {
+                text = QStringLiteral("01 03 02 ") + Word(internal_);
+            } else if (written[3] == 0x21) {
+                text = QStringLiteral("01 03 02 12 34");
+            } else {
+                return none;
+            }
+            return std::optional<tk86::FakeSerialLib::Reply>(tk86::FakeSerialLib::Reply{Frame(text), 20, {}});
+        });
+        tests::Set(w_, "ComboPort#0;Combt#5;Slaveaddr=1");
+        Click("cmdOpenPort");
+        tests::Ctl<QAction>(w_, "actionDataLogger")->trigger();
+        log_ = tests::Ctl<frmLogger>(w_, "frmLogger");
+        QVERIFY(log_->isVisible());
+        auto* clock = &fx_->clock;
+        log_->Cycle().SetWallClock([clock] { return Base + std::chrono::milliseconds(clock->Now()); });
+        path_ = dir_.filePath(QStringLiteral("%1.csv").arg(QTest::currentTestFunction()));
+        QFile::remove(path_);
+    }
+    void cleanup() {
+        tk86::SetSaveFileHook({});
+        fx_.reset();
+    }
+
+    // A cycle at the start and one every interval: Command12's read, then Command37's, then the row
+    // with the values shown, in tenths, stamped with the cycle's start.
+    void cycleTiming() {
+        qputenv("TZ", "UTC0");
+        tzset();
+        Start(2);
+        QVERIFY(log_->Logging());
+        fx_->clock.Advance(9000); // cycles at 0, 2, 4, 6 and 8 s
+        const QStringList lines = Lines();
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,device_temp"));
+        QCOMPARE(lines[1], QStringLiteral("2026-06-01T10:00:00.000+00:00,25.3,-10.0,0.0,100.5,30.2"));
+        QCOMPARE(lines[5].left(29), QStringLiteral("2026-06-01T10:00:08.000+00:00"));
+        QCOMPARE(asked_, (QList<int>{0x28, 0x20, 0x28, 0x20, 0x28, 0x20, 0x28, 0x20, 0x28, 0x20}));
+        QCOMPARE(Stats(), QStringLiteral("周期: 5  缺失应答: 0  跳过: 0  记录中"));
+        // The window's fields and monitor show the reads as for a click.
+        QCOMPARE(Text("CH1"), QStringLiteral("25.3"));
+        QCOMPARE(Text("CH4"), QStringLiteral("100.5"));
+        QCOMPARE(Text("device_Temp"), QStringLiteral("30.2"));
+        QVERIFY(w_->MonitorText().contains(QStringLiteral("发送: \r\n01 03 00 20 00 01")));
+        QCOMPARE(tests::Ctl<QPushButton>(w_, "logStart")->isEnabled(), false);
+        Click("logStop");
+        QVERIFY(!log_->Logging());
+        fx_->clock.Advance(5000);
+        QCOMPARE(Lines().size(), 6);
+        QVERIFY(Stats().endsWith(QStringLiteral("已停止")));
+        qunsetenv("TZ");
+        tzset();
+    }
+
+    // A sensor fault and a missed reply are empty cells; the internal temperature has no fault value.
+    void emptyCells_data() {
+        QTest::addColumn<int>("ch2");
+        QTest::addColumn<int>("internal");
+        QTest::addColumn<bool>("muteTemps");
+        QTest::addColumn<bool>("muteInternal");
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<int>("missed");
+        QTest::newRow("fault in CH2") << -2048 << 302 << false << false << "25.3,,0.0,100.5,30.2" << 0;
+        QTest::newRow("internal -2048 is a value")
+            << 5 << -2048 << false << false << "25.3,0.5,0.0,100.5,-204.8" << 0;
+        QTest::newRow("no reply to the channels") << 5 << 302 << true << false << ",,,,30.2" << 1;
+        QTest::newRow("no reply to the internal read")
+            << 5 << 302 << false << true << "25.3,0.5,0.0,100.5," << 1;
+        QTest::newRow("no reply at all") << 5 << 302 << true << true << ",,,," << 2;
+    }
+    void emptyCells() {
+        QFETCH(int, ch2);
+        QFETCH(int, internal);
+        QFETCH(bool, muteTemps);
+        QFETCH(bool, muteInternal);
+        QFETCH(QString, cells);
+        QFETCH(int, missed);
+        channels_[1] = ch2;
+        internal_ = internal;
+        muteTemps_ = muteTemps;
+        muteInternal_ = muteInternal;
+        Start(5);
+        fx_->clock.Advance(4000);
+        QCOMPARE(Lines().size(), 2);
+        QCOMPARE(Cells(0).join(QLatin1Char(',')), cells);
+        QCOMPARE(log_->Cycle().Stats().missed, missed);
+        QVERIFY(log_->Logging());
+        // Logging carries on once the module answers again.
+        muteTemps_ = muteInternal_ = false;
+        fx_->clock.Advance(5000);
+        QCOMPARE(Lines().size(), 3);
+        QCOMPARE(Cells(1).value(0), QStringLiteral("25.3"));
+    }
+
+    // A silent module: each read waits for its missed reply (about a second), so at 1 s a cycle that
+    // falls due waits, and one that is still waiting when the next falls due is skipped. Requests
+    // never overlap: every read goes out after the one before got its outcome.
+    void skipping() {
+        muteTemps_ = muteInternal_ = true;
+        int outcomes = 0, sentWhileBusy = 0;
+        connect(w_, &frmMain::ReplyHandled, this, [&] { ++outcomes; });
+        Start(1);
+        fx_->clock.Advance(20000);
+        for (int i = 0; i < asked_.size(); ++i)
+            if (i > outcomes) ++sentWhileBusy;
+        QCOMPARE(sentWhileBusy, 0);
+        const auto& s = log_->Cycle().Stats();
+        QVERIFY2(s.cycles >= 8 && s.cycles <= 10, qPrintable(Stats()));
+        QVERIFY2(s.skipped >= 8, qPrintable(Stats()));
+        // Both reads of every row missed, and perhaps the first of the cycle under way.
+        QVERIFY(s.missed == 2 * s.cycles || s.missed == 2 * s.cycles + 1);
+        // 21 ticks (0 to 20 s): each ran, was skipped, or waits now.
+        QVERIFY(s.cycles + s.skipped >= 19 && s.cycles + s.skipped <= 21);
+        QCOMPARE(Lines().size(), s.cycles + 1);
+    }
+
+    // A cycle that falls due while the user's own read awaits its reply starts once it is answered.
+    void waitsForTheUsersRead() {
+        Start(2);
+        fx_->clock.Advance(1800);
+        QCOMPARE(Lines().size(), 2);
+        Click("Command29"); // answered about half a second later
+        fx_->clock.Advance(300);
+        QCOMPARE(asked_, (QList<int>{0x28, 0x20, 0x21}));
+        fx_->clock.Advance(1400);
+        QCOMPARE(asked_, (QList<int>{0x28, 0x20, 0x21, 0x28, 0x20}));
+        QCOMPARE(log_->Cycle().Stats().skipped, 0);
+        QCOMPARE(Lines().size(), 3);
+    }
+
+    // A button pressed while a cycle's read awaits its reply goes out when the cycle ends; its reply
+    // fills its own field and is not logged.
+    void pressBetweenCycles() {
+        Start(3);
+        fx_->clock.Advance(100); // Command12's read awaits its reply
+        QCOMPARE(asked_, QList<int>{0x28});
+        tests::Set(w_, "random_ID=0");
+        Click("Command29");
+        QCOMPARE(asked_, QList<int>{0x28});
+        fx_->clock.Advance(2000);
+        QCOMPARE(asked_, (QList<int>{0x28, 0x20, 0x21}));
+        QCOMPARE(Text("random_ID"), QStringLiteral("4660"));
+        QCOMPARE(Text("CH1"), QStringLiteral("25.3"));
+        QCOMPARE(Lines().size(), 2);
+        QCOMPARE(Cells(0).join(QLatin1Char(',')), QStringLiteral("25.3,-10.0,0.0,100.5,30.2"));
+        fx_->clock.Advance(2000);
+        QCOMPARE(Lines().size(), 3);
+        QCOMPARE(log_->Cycle().Stats().missed, 0);
+    }
+
+    // The port closed or the adapter gone ends logging, with the reason in logStats and the status
+    // bar; the rows so far stay.
+    void endsWithThePort_data() {
+        QTest::addColumn<bool>("vanish");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("port closed") << false << QStringLiteral("串口已关闭");
+        QTest::newRow("adapter gone") << true << QStringLiteral("设备已断开 (发送失败)");
+    }
+    void endsWithThePort() {
+        QFETCH(bool, vanish);
+        QFETCH(QString, reason);
+        Start(2);
+        fx_->clock.Advance(2100); // the second cycle's first read awaits its reply
+        if (vanish)
+            fx_->lib.RemovePort(Port);
+        else
+            Click("cmdClosePort");
+        QVERIFY(fx_->clock.AdvanceUntil([this] { return !log_->Logging(); }, 3000));
+        QCOMPARE(tests::Ctl<QLabel>(w_, "statusOutcome")->text(),
+                 QStringLiteral("数据记录已停止: ") + reason);
+        fx_->clock.Advance(3000);
+        QVERIFY2(Stats().endsWith(reason), qPrintable(Stats()));
+        QCOMPARE(Lines().size(), 2);
+        QVERIFY(tests::Ctl<QPushButton>(w_, "logStart")->isEnabled());
+    }
+
+    // A file that cannot be opened, or a write that fails mid-run: a message, no crash, rows kept.
+    void unwritableFile() {
+        tests::Ctl<QSpinBox>(w_, "logInterval")->setValue(1);
+        tests::Ctl<QLineEdit>(w_, "logFile")->setText(dir_.filePath(QStringLiteral("missing/dir/x.csv")));
+        Click("logStart");
+        QVERIFY(!log_->Logging());
+        QCOMPARE(fx_->messages.size(), 1);
+        QVERIFY(fx_->messages[0].text.startsWith(QStringLiteral("文件写入失败: ")));
+        QVERIFY(Stats().contains(QStringLiteral("文件写入失败")));
+        QVERIFY(tests::Ctl<QLabel>(w_, "statusOutcome")->text().startsWith(QStringLiteral("数据记录已停止")));
+    }
+    void writeFailsMidRun() {
+        Start(2);
+        fx_->clock.Advance(1500);
+        QCOMPARE(Lines().size(), 2);
+        const qint64 size = QFileInfo(path_).size();
+        // A file size limit at the present size: the next row's write fails (EFBIG, not a signal).
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = static_cast<rlim_t>(size);
+        setrlimit(RLIMIT_FSIZE, &small);
+        fx_->clock.Advance(2000);
+        setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(!log_->Logging());
+        QCOMPARE(fx_->messages.size(), 1);
+        QVERIFY2(fx_->messages[0].text.startsWith(QStringLiteral("文件写入失败: ")),
+                 qPrintable(fx_->messages[0].text));
+        QCOMPARE(QFileInfo(path_).size(), size);
+        QCOMPARE(Lines().size(), 2);
+    }
+
+    // Interval and file are remembered; the browse button asks for a file to append to.
+    void remembered() {
+        tests::Ctl<QSpinBox>(w_, "logInterval")->setValue(7);
+        QCOMPARE(tests::TestSession::Setting(QStringLiteral("LogInterval")), QStringLiteral("7"));
+        tk86::SetSaveFileHook([this](const QString&, const QString&) { return path_; });
+        Click("logBrowse");
+        QCOMPARE(tests::Ctl<QLineEdit>(w_, "logFile")->text(), path_);
+        QCOMPARE(tests::TestSession::Setting(QStringLiteral("LogFile")), path_);
+        frmLogger again(*w_);
+        QCOMPARE(again.findChild<QSpinBox*>(QStringLiteral("logInterval"))->value(), 7);
+        QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("logFile"))->text(), path_);
+    }
+    void defaults() {
+        const auto* interval = tests::Ctl<QSpinBox>(w_, "logInterval");
+        QCOMPARE(interval->value(), 2);
+        QCOMPARE(interval->minimum(), 1);
+        QCOMPARE(interval->maximum(), 3600);
+        QCOMPARE(w_->isEnabled(), true); // not modal
+        QVERIFY(!log_->isModal());
+    }
+
+    // Closing the logger window stops logging; the main window's buttons work as before.
+    void closingStops() {
+        Start(2);
+        fx_->clock.Advance(100);
+        log_->close();
+        QVERIFY(!log_->Logging());
+        fx_->clock.Advance(5000);
+        QCOMPARE(asked_, QList<int>{0x28});
+        Click("Command29");
+        fx_->clock.Advance(1000);
+        QCOMPARE(asked_, (QList<int>{0x28, 0x21}));
+    }
+
+    // The chart: a gap where a value is missing, the last value in the legend, a series hidden.
+    void chart() {
+        Start(2);
+        fx_->clock.Advance(1500);
+        channels_[0] = -2048;
+        fx_->clock.Advance(2000);
+        channels_[0] = 240;
+        fx_->clock.Advance(2000);
+        auto* chart = tests::Ctl<tk86::logger::TrendChart>(w_, "logChart");
+        QCOMPARE(chart->PointCount(), std::size_t{3});
+        QCOMPARE(chart->Pieces(0).size(), 2); // 25.3 | gap | 24.0
+        QCOMPARE(chart->Pieces(1).size(), 1);
+        QCOMPARE(chart->LegendText(0), QStringLiteral("CH1 24.0"));
+        QCOMPARE(chart->LegendText(4), QStringLiteral("设备温度 30.2"));
+        QVERIFY(chart->YRange().x() <= -10.0 && chart->YRange().y() >= 100.5);
+        // A click on CH4's legend entry (the highest series) hides it, a second shows it again.
+        QLegendMarker* ch4 = nullptr;
+        for (QLegendMarker* m : chart->chart()->legend()->markers())
+            if (m->label() == chart->LegendText(3)) ch4 = m;
+        QVERIFY(ch4);
+        emit ch4->clicked();
+        QVERIFY(!chart->SeriesVisible(3));
+        QVERIFY(chart->Pieces(3).isEmpty());
+        QVERIFY(chart->YRange().y() < 100.5);
+        emit ch4->clicked();
+        QCOMPARE(chart->Pieces(3).size(), 1);
+    }
+
+    // Started with the port closed, it ends at once and says why; nothing is sent, no box.
+    void startWithThePortClosed() {
+        Click("cmdClosePort");
+        Start(2);
+        QVERIFY(!log_->Logging());
+        QVERIFY2(Stats().endsWith(QStringLiteral("串口已关闭")), qPrintable(Stats()));
+        fx_->clock.Advance(3000);
+        QVERIFY(asked_.isEmpty());
+        QVERIFY(fx_->messages.isEmpty());
+        QCOMPARE(Lines(), QStringList{QStringLiteral("time,CH1,CH2,CH3,CH4,device_temp")});
+    }
+
+    // Closing the main window while a cycle awaits its reply ends logging with the rows kept.
+    void mainWindowClosedWhileLogging() {
+        Start(2);
+        fx_->clock.Advance(2100);
+        w_->close();
+        fx_->clock.Advance(3000);
+        QCOMPARE(Lines().size(), 2);
+        QVERIFY(!tests::Find<frmLogger>(w_, "frmLogger"));
+    }
+};
+
+QTEST_MAIN(TestLogger)
+#include "test_logger.moc"
