@@ -334,6 +334,21 @@ private slots:
         QVERIFY(!log_->isModal());
     }
 
+    // The logger follows the language chosen in the main window, and back.
+    void followsTheLanguage() {
+        auto* start = tests::Ctl<QPushButton>(w_, "logStart");
+        QCOMPARE(start->text(), QStringLiteral("开始"));
+        tests::Ctl<QAction>(w_, "actionLanguageEnglish")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(start->text(), QStringLiteral("Start"));
+        QCOMPARE(log_->windowTitle(), QStringLiteral("Data logger"));
+        QVERIFY(tests::Ctl<QLabel>(w_, "logStats")->text().startsWith(QStringLiteral("Cycles: 0")));
+        tests::Ctl<QAction>(w_, "actionLanguageChinese")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(start->text(), QStringLiteral("开始"));
+        QCOMPARE(log_->windowTitle(), QStringLiteral("数据记录"));
+    }
+
     // Closing the logger window stops logging; the main window's buttons work as before.
     void closingStops() {
         Start(2);
