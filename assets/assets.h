@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Resource paths of the pictures rendered from this folder's SVG files at build time, and of the
 // window fonts cut from the system's CJK serif font.

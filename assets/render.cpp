@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: renders one SVG picture to a PNG of the given size.
 // Usage: tk86-render <in.svg> <out.png> <width> <height> [opaque]
 // With "opaque" the picture is drawn on white and written without an alpha channel, so that it

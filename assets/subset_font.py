@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Cuts the window face out of a system CJK font: the glyphs of the program's own texts and of
 printable ASCII, with their metrics, hinting and the layout features a shaper applies by default
 unchanged, under a family name of the program's own so that it never stands in for the system font

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The auto-search over the production serial layer: a missing port, a silent port and tk86-sim on
 // the third port, from StartAutoDetect to AllOK, against the sum of the waits the engine is built on.
 #include "bench/benchutil.h"

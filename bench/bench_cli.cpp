@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-cli against tk86-sim: a read of the four temperatures at 9600 bit/s, whole process, beside
 // mbpoll reading the same four registers (runs taken in turn, the ratio pair by pair); and a scan of
 // one port at all eleven rates and addresses 1 to 247 against the sum of its reply timeouts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window costs while it waits: CPU over a stretch of idle time with a port open and
 // nothing arriving, and with the port closed again (its polling goes on, reading nothing).
 #include "app/window/frmMain.h"

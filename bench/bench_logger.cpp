@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data logger's chart with a day at 1 s (86 400 points in each of its five series, a few faults
 // and missed replies among them): the memory those points take, and how long a redraw takes after a
 // new point and after a resize. The CSV row's write is timed too: it happens inside a cycle.

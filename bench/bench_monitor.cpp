@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic monitor: the cost of one AddMonitorLine early in the log against the same entry once
 // the log holds 100 000 of them, the same with the repaint each entry causes (what a user waits
 // for), and the resident memory those entries take.

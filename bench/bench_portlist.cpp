@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port list at load: GetComPortList over the production serial layer with a port map of three
 // entries, so that 97 of the 100 numbers name no device, side by side with the bare enumeration of
 // the system's serial devices (QSerialPortInfo) on the same machine. The load makes the first call

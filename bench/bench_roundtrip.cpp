@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The round trip of one temperature read in the window against tk86-sim, at 9600 and 115200 bit/s:
 // click on Command8 to the value shown in CH1, against the schedule the line and the timers set.
 // The reads are made in several runs, each in a fresh process that holds the window alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-sim answering reads from mbpoll, an independent Modbus master, at 115200 bit/s: the total
 // time of the reads against their time on the line, and the simulator's CPU meanwhile.
 #include "bench/benchutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the program tk86 as a whole process: from the start of the process to the splash
 // shown and to the main window shown (painted), as a user waits for them, and the main window's
 // load inside the splash's 15th tick. The program prints its marks when TK86_TRACE_STARTUP is set.

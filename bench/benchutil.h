@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers shared by the benchmark programs: spreads over repeated runs, the result rows the
 // driver collects, the process's own memory and CPU accounting, and pseudo-terminals to open.

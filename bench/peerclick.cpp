@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into a Qt 5 peer program with LD_PRELOAD: when the program enters its event loop, clicks
 // the button whose objectName is in TK86_PEER_CLICK, as a user would, then runs the loop as usual.
 // No Qt headers: the peer's Qt is another major version than ours, so the few calls go by their

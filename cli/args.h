@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // tk86-cli's command line: global options, one command and its items, checked before anything is
 // opened or sent. Pure: the caller prints the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What tk86-cli reads and writes, as tables: the read groups with their registers, the settable names,
 // and every value both as the window shows it ("CH1 25.3", "CH2 错误", "type3 K", "baud 9600") and as

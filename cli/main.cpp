@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-cli: the TK86 module from a script. No QCoreApplication: nothing here needs an event loop,
 // and a read should cost little more than the frames on the line.
 #include "cli/args.h"

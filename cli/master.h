@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Modbus-RTU master of tk86-cli, over libmodbus: opens one serial device, sends one request at a
 // time with a quiet line of 3.5 characters before it, and says what each request came to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three output formats. A record is the fields of one answer (read, set, profile); a row is one
 // line of a stream (watch, scan, dry-run frames).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The module's restart code as the window keeps it: the per-user settings store of tk86 (not of this
 // program), section "Config", key "RestartCode", four hex digits; "A55A" when absent.

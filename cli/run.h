@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs one parsed command against the module and returns the exit status.
 #include "cli/args.h"

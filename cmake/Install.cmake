@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install layout: the AppStream metainfo and the man pages. The programs are installed by app/,
 # sim/ and cli/, the desktop entry and the icons by assets/.
 

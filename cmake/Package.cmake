@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by CPack (scripts/package): tk86_<version>_<arch>.deb.
 set(TK86_MAINTAINER "TK86 tool maintainers <maintainers@tk86.invalid>"
     CACHE STRING "Maintainer field of the Debian package")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tables in the build files are lists of rows "a|b|c"; tk86_unpack_row(row var_a var_b var_c) sets
 # each variable to its field in the caller's scope.
 function(tk86_unpack_row row)

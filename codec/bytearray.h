@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A frame travels as one zero-based array of unsigned 8-bit values.
 #include <cstdint>

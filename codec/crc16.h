@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CRC-16/MODBUS: reflected polynomial 0xA001, initial 0xFFFF, no final XOR; on the wire low byte first.
 #include "codec/bytearray.h"

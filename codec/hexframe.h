@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hex frame text: bytes as two-digit upper-case hex numbers separated by single spaces ("01 03 00 28").
 #include "codec/bytearray.h"

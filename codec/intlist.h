@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comma-separated decimal integers, as in the auto-search rate list "300,600,...".
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The auto-search engine: walks COM1 to COM16 at each rate of BaudList on a borrowed serial port
 // object and a borrowed timer, sends its owner's request and reports each attempt through its

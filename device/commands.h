@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command buttons as data: one row per button, one generic request builder per kind of button.
 #include "device/registers.h"

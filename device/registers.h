@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The TK86 module's register map, frame layouts and value encodings. Shared by the tool and tk86-sim.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reply decoding: from the request sent, the reply awaited and the bytes received to what the reply
 // came to and the field updates that the window applies. Pure C++, no Qt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Request text for the command buttons: the station address digits, the value encodings and the refusal
 // of input that no request can carry. Pure C++; the window supplies the controls' texts and selections.

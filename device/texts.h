@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Marks the texts of device/ that the window shows (the refusals, "错误", the exception names) as
 // source texts of the window's translation catalogue, under the context "Device". lupdate reads

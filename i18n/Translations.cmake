@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window's translation catalogues. tk86_en.ts holds every text of the windows (app/) and the texts
 # of device/ that they show, with today's Chinese texts as the source texts; lupdate keeps it up to
 # date (the target update_translations), lrelease compiles it at build time into the target's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process-wide source of time: timers, the millisecond tick count and "let pending events run".
 // Production uses Qt's timers and a monotonic clock; tests install a ManualClock for virtual time.

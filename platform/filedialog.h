@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file dialogs the windows ask with (Qt's own, QFileDialog). Tests install a hook that answers
 // instead of a modal dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Modal message boxes with an OK button. Tests install a hook and see every box without a dialog.
 #include <QString>

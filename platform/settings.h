@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-user settings store: text values found by application name, section and key.
 // Kept with QSettings in one INI file per application under the user's configuration folder, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checks around the settings file, made before QSettings touches it: QSettings opens and reads
 // the whole file while it is constructed, so a named pipe there would hang the start, a device node

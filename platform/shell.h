@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opens a file or web address with the desktop's default action, without activating it where possible.
 #include <QString>

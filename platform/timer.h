@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A periodic timer with an enabled switch, an interval in milliseconds and a tick signal. Listeners of
 // Tick run in the order they were connected (Qt's guarantee for one signal).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A configuration profile: one module's settings (the four sensor types and offsets, its line and,
 // when asked, its station address) as a versioned JSON document that can be written to the next

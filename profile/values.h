@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The module's settings as a person writes them ("-0.5", "K", "9600", "1.5", "even") and as the window
 // shows them, both ways. Pure C++: shared by the command line and the profiles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The writes that put settings into a module, and the request frames that carry them.
 #include "codec/bytearray.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line parameter tables: names and the line codes that the serial library layer takes.
 // Process-wide, filled once by InitTables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One serial port for the rest of the tool: lists ports, opens one with its line settings, writes
 // requests and receives by polling on a lent timer. Once the line has been quiet for more than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why a serial device would not open, as told on standard error. QSerialPort reports a device that
 // another program holds (its lock file, exclusive mode, EBUSY) and a user who may not open it (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which device a port number names. Built once per process: from TK86_PORTS (comma-separated device
 // paths, port n is the n-th; the system's devices are then not enumerated, so these entries carry no

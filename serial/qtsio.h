@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The production serial library layer over QSerialPort, for the ports of the port map.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial library layer: the operations cComm calls, with the vendor library's conventions.
 // Ports are numbered from 1; every result is a signed 32-bit integer, 0 meaning success unless said

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Live temperatures: each value wanders slowly around a level that suits its sensor.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Faults the simulated module can be told to show, so the tool can be tried on a line that lies.
 #include <array>

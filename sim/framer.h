@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Splits the bytes heard on the line into frames by the quiet gap after each one, as a Modbus-RTU
 // slave does (3.5 character times, but never less than half a millisecond: a pseudo-terminal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The module's own serial line: baud-rate, stop-bit and parity indexes of its register tables.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The --link symlink. It is made only where nothing exists, and removed only while it is still the
 // symlink this process made, so no file of anyone else is ever replaced or deleted.

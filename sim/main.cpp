@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-sim: a simulated TK86 module on a pseudo-terminal.
 #include "sim/link.h"
 #include "sim/modbusslave.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // libmodbus as the module's Modbus-RTU slave. It checks each heard frame (length, CRC) and builds
 // every reply, but talks through a socket pair instead of the terminal, so the module decides what

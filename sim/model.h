@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The module's register bank: what each register holds, which ones a write may change, which
 // values it takes, and the restart that brings a new station address and line settings into use.

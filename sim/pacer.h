@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes bytes onto the line no faster than the line rate would carry them.
 #include "codec/bytearray.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pseudo-terminal the module lives on. The controlling end is the module's side of the wire;
 // the device end is what the tool opens. The module keeps its own descriptor of the device end open

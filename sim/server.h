@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serving loop: hears frames on the terminal, checks the line and the station address, lets the
 // register bank and libmodbus answer, applies the fault modes, and paces the reply onto the line.

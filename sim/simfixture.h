@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs tk86-sim for an end-to-end test: starts it, waits for the device path it prints, stops it.
 // The program is found through the TK86_BIN environment variable (set for every registered test),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rate and stop bits of a terminal, read and set through the kernel's termios2 interface so that
 // any rate (43000 and 56000 included) is seen exactly. On a pseudo-terminal the controlling end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the long and real-time tests watch of their own process: CPU time, resident memory and open
 // file descriptors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers a long randomised test takes from the environment, so that a run can be replayed or made
 // longer: the seed it prints, a count of steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Driving the main window on real time against a module on a pseudo-terminal, as the end-to-end
 // tests and the real-time soak do: its controls by name, the frames its monitor has logged, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The logger's CSV file: one row per cycle, `time,CH1,CH2,CH3,CH4,device_temp`. Pure C++ over POSIX
 // file calls, no Qt. Each row goes to the system in one write, so a crash or a kill leaves every row

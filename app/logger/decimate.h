@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Thinning a long series for the chart: per pixel column the lowest and the highest value, in the
 // order they came, so a day of points draws as fast as a screenful and no peak is lost. Pure C++.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data logger window (工具 → 数据记录...): an interval, a CSV file, start and stop, the counts of
 // the run, and the live chart. Beside the main window, not modal; closing it stops logging. Its reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The logger's cycle: every interval it reads the four channels and then the internal temperature
 // through the main window's request path, one request at a time, and hands over one row. Cycles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every text of the data logger window, in one place, through Qt's translation system (context
 // "frmLogger"; the Chinese texts are the catalogue's source texts).

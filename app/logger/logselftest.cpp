@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/logselftest.h"
 
 #include "app/logger/frmLogger.h"

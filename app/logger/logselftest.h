@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test-only logging run of the real program: with TK86_SELFTEST_LOG=<file> in the environment, once
 // the main window has loaded, it opens COM1 with the window's restored line settings, types 1 into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The logger's live chart: CH1 to CH4 and the internal temperature against local time. It keeps every
 // point (a day at 1 s is 86 400 a series) and draws them thinned to one low and one high per pixel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A drop-down list whose arrow takes less of its width, for a box too narrow for its entries in
 // the window's face: the 65 pixel port list shows "COM12" whole in a 9 pt Noto CJK face only when

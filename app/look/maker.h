@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The maker's web address, shown on the splash and, in capitals, in the main window's caption.
 // The maker publishes none, so a reserved example domain stands in.

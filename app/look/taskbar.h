@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps a top-level window out of the desktop's task bar and pager while it stays an ordinary
 // window that can take the focus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Frames drawn as classic Windows draws them: the caption hugs the frame's top edge and the frame's
 // etched line runs through the middle of the caption, broken where the caption stands. The controls

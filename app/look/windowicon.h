@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's icon for its windows, at the sizes the resources hold (assets/).
 #include <QIcon>

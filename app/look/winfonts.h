@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows' typeface 宋体 and the per-control font tables.
 #include <QFont>

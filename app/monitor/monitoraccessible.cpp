@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/monitor/monitoraccessible.h"
 
 #include "app/monitor/monitorbox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The monitor box as a screen reader sees it: an editable, multi-line text with a caret and a
 // selection, read piece by piece (characters, words, sentences, rows and lines) without copying

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The traffic monitor's text box: a multi-line box that wraps at its width, scrolls vertically, and
 // lets the user place the caret, select, copy, paste, type, undo and redo, drag text out and drop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor box and the mouse: clicks, double and triple clicks, selecting by dragging with the
 // view scrolling on while the pointer is held past an edge, dragging the selection out, dropping
 // text in, and the context menu.

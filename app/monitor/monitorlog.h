@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The traffic monitor's text: one buffer with a line break character between lines and the start of
 // every line, so that appending costs the same however long the log has grown and any line is found

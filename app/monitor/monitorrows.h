@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the monitor's lines wrap into rows at the box's width. Only the number of rows of each line is
 // kept, so the scroll bar spans the whole log while text is laid out only for the lines on screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The monitor's undo history: what the user typed, pasted, dropped and deleted, step by step.
 // Entries appended by the window and "CLR" are no steps. An append only adds text after every

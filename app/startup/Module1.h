@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Start-up: the program's entry procedure and the flag that the splash's countdown follows.
 namespace Module1 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup/commandline.h"
 
 #include "tk86_version.h"

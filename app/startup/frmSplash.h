@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The start-up picture. It counts 100 ms ticks while it is the active window during start-up,
 // shows the main window at the 15th and closes itself at the 20th; a click on the picture closes

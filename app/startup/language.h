@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's language: Chinese (the source texts, as the module's users know them) or English
 // (the catalogue i18n/tk86_en.ts, compiled into the program). The choice is the setting

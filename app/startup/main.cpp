@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/logselftest.h"
 #include "app/startup/Module1.h"
 #include "app/startup/appsetup.h"

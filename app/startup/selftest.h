@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test-only read-back for an installed program: with TK86_SELFTEST_READ=1 in the environment, once
 // the main window has loaded, it opens COM1 with the window's restored line settings, clicks

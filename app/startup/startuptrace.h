@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opt-in timing marks of the start-up, for the start-up benchmark: with TK86_TRACE_STARTUP set to a
 // non-empty value, each mark prints "tk86-startup <mark> <monotonic ms>" on standard error. Without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM, SIGINT and SIGHUP end the program as closing its windows does: the main window's unload
 // runs (the port is closed, which restores the line's terminal settings and removes Qt's serial lock

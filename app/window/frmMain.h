@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The working window: every setting of the module in captioned frames, the port panel and the
 // traffic monitor, in the fixed client area (the central widget); a menu bar above it and a status

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hidden auto-search button and the search's events: the window lends its serial port object
 // and Timer1 to a fresh engine, logs every attempt and selects the port and rate that answered.
 #include "app/window/frmMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read, set and restart buttons, request sending and the replies. The buttons are rows of the
 // command table; the window only supplies the controls' contents and applies what decoding returns.
 #include "app/window/frmMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls that act on the window alone: "CLR", the two "Reset" buttons, and the guard that keeps
 // the module's baud list off 43000.
 #include "app/window/frmMain.h"

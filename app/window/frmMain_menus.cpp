@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar around the fixed client area: saving the traffic log, the auto-search and the port
 // list within reach, the monitor's time stamps, and the program's details.
 #include "app/window/frmMain.h"

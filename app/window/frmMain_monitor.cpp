@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic monitor: the window's log of every frame sent and received, and "CLR".
 #include "app/window/frmMain.h"
 

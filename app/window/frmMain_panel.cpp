@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port panel "通迅口": the port list, the PC's line choices, open and close, and the two
 // list positions kept in the settings store.
 #include "app/window/frmMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar below the client area: the port and its line, the frame counters, and what the
 // last request came to, in words. It learns the last from the reply decoding alone (ReplyHandled),
 // never from the monitor's text, and it never shows a value that the fields do not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Entries of the port list: "COM" and the port number; the device behind it goes in the tooltip.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The status bar's words: the port and its line, the frame counters, and what the last request came
 // to. Pure text, no widgets.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The English catalogue is finished and current: lupdate, run over the sources into a copy of it,
 # finds no text the catalogue lacks and none it holds in vain, and every entry has its translation.
 # Arguments: -DLUPDATE=... -DTS=... -DWORK=... -DOPTIONS=...(;-separated) -DSOURCES=...(;-separated)

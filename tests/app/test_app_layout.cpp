@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as built: every control by name, its place, texts, lists, tooltips, fonts and
 // the state it starts in.
 #include "device/commands.h"

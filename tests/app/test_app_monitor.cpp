@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic monitor, "CLR", the two "Reset" buttons, the module baud guard and the type boxes.
 #include "tests/support/controls.h"
 #include "tests/support/windowfixture.h"

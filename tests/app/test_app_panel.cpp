@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port panel and the window's life: load, open, close, unload and the two saved list positions.
 #include "tests/support/controls.h"
 #include "tests/support/windowfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up on virtual time: the splash's countdown, the main window at the 15th tick, the close at
 // the 20th, clicks, activations, the web address label.
 #include "tests/support/controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading stored list positions and port list entries.
 #include "app/window/portentry.h"
 #include "app/window/settingtext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's auto-search on the recording fake line and virtual time: the click of the hidden
 // Command1, the monitor lines of a scan, the port and rate selected, and closing the window mid-scan.
 #include "app/startup/language.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command buttons in the window, on the recording serial layer and virtual time: the bytes on the
 // wire, the monitor lines, the messages, and the replies landing in their fields.
 #include "app/window/frmMain.h"

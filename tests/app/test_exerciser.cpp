@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window exerciser: thousands of random clicks, list selections and typed texts on the named
 // controls of the main window, with opening and closing the port, reads, writes, the auto-search and
 // closing the window at random moments, against a scripted module on virtual time. Nothing may crash,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window in Chinese or English: the stored choice (Chinese unless English is stored), the menu
 // that switches at once, every text of both windows from the catalogue and back to the exact
 // Chinese source texts, and every caption within its control in either language.

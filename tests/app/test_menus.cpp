@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar and the status bar around the fixed client area, on the fake line and virtual time:
 // the saved log, the port list rebuilt, the auto-search from the menu, time stamps, the remembered
 // line settings, and what the status bar says each request came to.

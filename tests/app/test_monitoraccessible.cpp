@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor box as a screen reader meets it through Qt's accessibility interfaces: its text,
 // caret and selection, the pieces of text a reader asks for, where characters are on screen,
 // edits made through the interface (undoable like typing), and the events that tell of changes.

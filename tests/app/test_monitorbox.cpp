@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor box as a user meets it: typing and deleting, moving the caret by keys and by the
 // mouse, selecting, copying and pasting, undo and redo, an input method's text, scrolling and
 // wrapping, triple clicks, scrolling on while selecting past an edge, dragging text out and

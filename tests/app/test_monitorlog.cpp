@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor's text store, its rows and its undo history: edits keep the line table right, the row
 // count of every line is what a full layout at the box's width gives, also after any mix of edits,
 // the log comes down within its limit by whole lines with a note of how many went, and undo steps

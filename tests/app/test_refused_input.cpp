@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input the user types, and settings edited by hand: every typed field either gives the request the
 // value stands for or is refused with a message and nothing on the wire; any stored "ComPort" and
 // "Baudrate" text starts the window normally.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The splash under a real window manager (the x11 run: Xvfb with IceWM), where the focus is handed
 // back to it whenever another window of the program goes away and where a task bar lists windows.
 // The countdown stays on virtual time; the window manager's events arrive in real time between the

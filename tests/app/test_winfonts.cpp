@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window font: the program's own texts are drawn from it with the very glyphs of the system's
 // Noto serif font, anything else falls back to that font, and the windows open no system CJK font
 // file at all.

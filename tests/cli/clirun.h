@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs tk86-cli once, and a tk86-sim whose --verbose log (every frame it hears) the test can read.
 // Both programs come from TK86_BIN (set for every registered test). The settings store is a private

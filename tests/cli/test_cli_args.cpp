@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-cli's command line: what each accepted line asks for, and every refusal with its message.
 #include "cli/args.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-cli end to end against tk86-sim on pseudo-terminals: every read and set, the restart, profiles
 // copied from one module to another, the scan, watch, every exit status, refused input that sends
 // nothing, and a read checked against mbpoll, an independent master.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-cli's values: register words shown as the window shows them and as data, the read groups,
 // NAME=VALUE parsing into the frames the module gets, the three output formats, the restart code.
 #include "cli/fields.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profiles: the document a module's settings make and read back, every refusal naming its field,
 // the writes and their frames, and what differs between two modules.
 #include "codec/hexframe.h"

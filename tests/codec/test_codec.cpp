@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame codec: CRC trailers, hex frame text both ways, request completion, the integer list.
 #include "codec/crc16.h"
 #include "codec/hexframe.h"

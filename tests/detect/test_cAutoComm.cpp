@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The auto-search engine on the recording fake serial layer and virtual time: timing of attempts and
 // waits, which attempt a reply is credited to, continuing, ignored announcements and safe release.
 #include "codec/hexframe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's controls as the request builders see them, in the tests' notation
 // (tests/support/notation.h). Lists not mentioned have no selection.

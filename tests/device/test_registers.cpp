@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Value encodings of the register map: sensor codes, 16-bit words, tenths of a degree.
 #include "device/registers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reply decoding: what each reply comes to, which replies are logged and which field updates each
 // pending code produces.
 #include "codec/hexframe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Request building: number reading, the value encodings, and the request of every command button.
 #include "codec/hexframe.h"
 #include "device/commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The auto-search end to end: the real window, real timers and the QSerialPort layer against
 // tk86-sim. COM1 names a missing device, COM2 a pseudo-terminal nobody answers on, COM3 the
 // simulated module (through a link that each test points at its own run of the simulator).

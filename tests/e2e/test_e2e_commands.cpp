@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole window against the simulated module on a pseudo-terminal: production timers, the
 // QSerialPort layer and tk86-sim, on real time. Every value read into its field, every setting
 // written and read back through the buttons, every frame in the monitor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window against a simulated module that misbehaves on purpose, on real time: production
 // timers, the QSerialPort layer and tk86-sim. What the user sees is checked: no value that the module
 // did not send, blank fields where no good reply came, and a tool that keeps working afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window in English against the simulated module on real time: a read logs the English
 // monitor entries and shows a channel's fault in English, the frames on the wire are byte for byte
 // those of the Chinese window, and back in Chinese the fault reads "错误" again.

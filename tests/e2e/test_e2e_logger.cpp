@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data logger on real time against tk86-sim: a minute of logging at 1 s, a module that has gone
 // mute, and the real program killed mid-run. Rows are checked against what the simulated module
 // serves: its four sensors' levels (CH1 a PT100 at 23.5 ℃) drifting by at most 1.2, the internal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port object on the production layer against tk86-sim with random noise on the line, on
 // real time. Noise that waits on the line while a request is written is read by the write's wait, and
 // the event loop's own notification for it then reads nothing: the device must not be taken for lost.

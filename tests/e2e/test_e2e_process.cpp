@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program tk86 as a process, seen from outside as a user's shell sees it, against tk86-sim:
 // - signalled (SIGTERM, SIGINT, SIGHUP) with its port open, it ends as when its window is closed:
 //   status 0, Qt's serial lock file gone, the line's terminal settings as they were before, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cComm's reception on the recording serial layer: a fuzzed sequence of arrivals, time steps, GetData
 // calls, closes, opens and a vanishing device, on virtual time. The held bytes must never exceed the
 // receive buffer, GetData must hand out exactly the bytes the polls read, in order, up to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hex frame text parsing and its round trip with the writer.
 #include "codec/crc16.h"
 #include "codec/hexframe.h"

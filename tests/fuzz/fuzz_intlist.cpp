@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comma-separated integer list parser on any text, against a reading of the list worked out
 // here on its own: pieces between commas, each an optional minus sign and one or more ASCII digits
 // whose value fits 32 bits signed; one bad piece (an empty one included) makes the whole list an

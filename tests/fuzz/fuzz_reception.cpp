@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception through the production serial layer (the one over QSerialPort) on a pseudo-terminal
 // pair: the fuzzer's bytes arrive on the line in bursts of its choosing, between reads of any
 // length, changes of the line settings, writes the other way, and closes and reopens. What the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reply decoding for every pending code, against a decoding worked out here on its own: given the
 // request (its pending code and station, and so its registers), values come only from a reply of
 // that station (any for a broadcast) with a correct trailer, the request's function, a byte count of

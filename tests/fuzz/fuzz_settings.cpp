@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as any bytes a hand-edited or damaged file may hold, read through the settings
 // store as the window reads it at load, then saved to as the window saves after an open:
 // - "ComPort" and "Baudrate" come out as text or as the default, and as a list position only a

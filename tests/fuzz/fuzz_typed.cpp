@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user types and picks, through the request builder of every command button. Each press
 // is checked against the button's request worked out here on its own: nothing is sent for a list
 // without a selection, a station address or new module address that is not a whole number 0 to 255

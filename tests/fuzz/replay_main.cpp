@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every file of the given corpus folders (or single files) through the fuzz target once.
 // Used when the tree is built without libFuzzer, so the seeds and the crashes found run as a test.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data logger window on the fake line and virtual time: when its cycles run and what they send,
 // the rows they write (faults and missed replies as empty cells), cycles that wait or are skipped,
 // the user's own presses between cycles, and how logging ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logger's pure parts: the CSV text (time stamps, tenths), the file's header and append rules,
 // and the chart's thinning to one low and one high per pixel column.
 #include "app/logger/csvlog.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: test_package.sh <build dir> <version>
 # Makes the .deb from the build with CPack, runs lintian on it, unpacks it with dpkg-deb -x into a
 # scratch root, checks what it holds and declares, then runs the unpacked tk86 offscreen against the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Virtual time: ticks fall due in order, listeners run in connection order, re-timing restarts counts.
 #include "platform/timer.h"
 #include "tests/support/manualclock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store against what a user's configuration folder may hold: a file that is missing, a
 // regular file or a symlink to one (read and written through), and things that are no file at all
 // (a named pipe, a device node, a folder, a socket, symlinks to them or to nothing), which are never

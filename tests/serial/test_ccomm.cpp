@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port object on the recording layer and virtual time: the calls it makes, its result codes
 // and states, the write timeouts, and when a reception ends.
 #include "platform/timer.h"

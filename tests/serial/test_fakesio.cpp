@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording layer that other tests build on: its log, scripted ports, arrivals and responder.
 #include "tests/support/fakesio.h"
 #include "tests/support/manualclock.h"

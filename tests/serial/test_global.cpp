@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line parameter tables and the exact rate-to-code search.
 #include "serial/Global.h"
 

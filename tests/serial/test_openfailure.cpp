@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tool says about a device that would not open, on real pseudo-terminals: a device held by
 // another process (its lock file, its exclusive mode) is busy and names the holder; a user without
 // access is sent to the device's group; a missing device is missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port numbers to device paths: the environment list, the system's devices in natural order, Windows names.
 #include "serial/portmap.h"
 

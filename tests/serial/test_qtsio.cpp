@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The production serial layer with cComm and real timers on pseudo-terminal pairs made here: line
 // settings as the other end sees them, bytes both ways, a vanishing other end and opening again.
 #include "platform/clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the independent Modbus master mbpoll once against a serial device, RTU, no parity, PDU
 // (zero-based) register numbers, one poll.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-sim against mbpoll, a Modbus master that shares no code with us.
 #include "device/registers.h"
 #include "mbpoll.h"

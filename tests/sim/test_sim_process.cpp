@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-sim as a process: help, refused command lines, the device path line, --link, signals.
 #include "sim/simfixture.h"
 

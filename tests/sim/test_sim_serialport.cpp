@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-sim seen from the tool's side: a QSerialPort on the pseudo-terminal, raw frames, real time.
 #include "codec/crc16.h"
 #include "codec/hexframe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated module's line rules: rates, character times, who it hears, framing by gaps, faults.
 #include "codec/crc16.h"
 #include "sim/faults.h"

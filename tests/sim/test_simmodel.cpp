@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated module's register bank: reads, writes, exceptions, restart, live temperatures.
 #include "device/registers.h"
 #include "sim/drift.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-sim's command line.
 #include "sim/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real-time soak run by scripts/soak: two windows, on real timers and the QSerialPort layer, each
 // against its own tk86-sim. COM1 is a well-behaved module; the module on COM2 is restarted every few
 // dozen round trips with another fault. Reads and writes are mixed; every value shown is checked

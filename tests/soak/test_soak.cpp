@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long run of request/reply cycles through the window, cComm and the reply handling, on the
 // recording serial layer and virtual time. The module's answers come at random moments, split at
 // random places, and now and then wrong in one of the ways a line goes wrong. After every cycle each

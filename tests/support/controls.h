@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window's controls, timers and helpers found by objectName, the way anyone driving the window
 // finds them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recording, scriptable serial library layer for tests. Every call is kept in order with its
 // arguments; ports are present, missing or refusing as the test says; bytes arrive now, at a time on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Virtual time for tests: nothing happens until the test advances the clock, and then every timer tick
 // and scheduled action falls due in order of its due time (ties in the order they were armed).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tests' notation for the contents of controls: "Slaveaddr=1;just1=0.5;bt#5" types 1 into
 // Slaveaddr and 0.5 into just1 and selects position 5 of bt (-1: no selection). A list read back as

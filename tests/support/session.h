@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One test program's session of the tool: a settings store of its own (a private config folder, Qt's
 // test mode), and the message boxes captured instead of shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window on the recording serial layer and virtual time, for the window and soak tests: a
 // session of its own (settings, captured boxes), the manual clock behind every timer, the fake line,

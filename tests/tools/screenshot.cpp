@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's picture: the main window after a few reads from the module on COM1.
 // scripts/screenshot runs it offscreen with TK86_PORTS naming a tk86-sim device; --language en
 // shows the window in English.
