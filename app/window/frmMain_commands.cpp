@@ -175,7 +175,9 @@ void frmMain::SettleReply() {
 
 void frmMain::ProcessReply(bool settling) {
     if (Searching()) return;
-    if (oComm->DataLen() == 0 && settling) return;
+    // Nothing held (the bytes were settled already, at a close or a press): no reply to handle; the
+    // buffer's stale first byte is no frame.
+    if (oComm->DataLen() == 0) return;
     ReplyData = oComm->GetData();
     const tk86::ReplyOutcome outcome = tk86::DecodeReply(PendingCmd, Request, ReplyData);
     if (outcome.status != tk86::ReplyStatus::Unrequested) replyDeadline->SetEnabled(false);

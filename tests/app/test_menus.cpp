@@ -238,6 +238,21 @@ private slots:
         QCOMPARE(Status("statusCounters"), QStringLiteral("发送 0  接收 0  错误 0"));
     }
 
+    // A reply handled as the port closes stays the outcome: the reception's late announcement after
+    // the close is no second, broken reply.
+    void closeRightAfterTheReply() {
+        Open();
+        tests::Set(w_, "Slaveaddr=1");
+        Answer("01 03 02 00 FD 79 C5");
+        tests::Ctl<QPushButton>(w_, "Command8")->click();
+        fx_->clock.Advance(80);
+        tests::Ctl<QPushButton>(w_, "cmdClosePort")->click();
+        fx_->clock.Advance(2000);
+        QCOMPARE(Status("statusOutcome"), QStringLiteral("应答正常"));
+        QCOMPARE(Status("statusCounters"), QStringLiteral("发送 1  接收 1  错误 0"));
+        QCOMPARE(tests::Ctl<QLineEdit>(w_, "CH1")->text(), QStringLiteral("25.3"));
+    }
+
     void sendFailed() {
         Open();
         fx_->lib.FailWrites(Port);
