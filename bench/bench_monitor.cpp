@@ -87,18 +87,7 @@ int main(int argc, char** argv) {
     const int runs = quick ? 1 : 3;
     std::vector<double> first, late, painted, ratio, memory;
     for (int r = 0; r < runs; ++r) {
-        QProcess child;
-        QStringList args{QStringLiteral("--child")};
-        if (quick) args << QStringLiteral("--quick");
-        child.start(QCoreApplication::applicationFilePath(), args);
-        if (!child.waitForFinished(300000) || child.exitCode() != 0)
-            bench::Broken(QStringLiteral("monitor run failed: ") +
-                          QString::fromLocal8Bit(child.readAllStandardError()));
-        QMap<QString, double> v;
-        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-            const auto parts = line.split(' ');
-            if (parts.size() == 2) v[QString::fromLatin1(parts[0])] = parts[1].toDouble();
-        }
+        const QMap<QString, double> v = bench::ChildFigures(quick, QStringLiteral("monitor"));
         if (!v.contains(QStringLiteral("late"))) bench::Broken(QStringLiteral("monitor run printed nothing"));
         first.push_back(v[QStringLiteral("first")]);
         late.push_back(v[QStringLiteral("late")]);

@@ -6,7 +6,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -87,6 +89,21 @@ void IsolateSettings() {
     if (!dir.isValid()) Broken(QStringLiteral("no temporary folder"));
     qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
+}
+
+QMap<QString, double> ChildFigures(bool quick, const QString& what) {
+    QProcess child;
+    QStringList args{QStringLiteral("--child")};
+    if (quick) args << QStringLiteral("--quick");
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        Broken(what + QStringLiteral(" run failed: ") + QString::fromLocal8Bit(child.readAllStandardError()));
+    QMap<QString, double> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const auto parts = line.split(' ');
+        if (parts.size() == 2) figures[QString::fromLatin1(parts[0])] = parts[1].toDouble();
+    }
+    return figures;
 }
 
 double NowMs() {

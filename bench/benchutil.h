@@ -6,6 +6,7 @@
 // Every program prints one line per figure on standard output:
 //   ROW <tab> figure <tab> measured <tab> target <tab> verdict
 // and exits non-zero only when a benchmark could not be run at all.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,6 +38,9 @@ void Row(const QString& figure, const QString& measured, const QString& target, 
 bool Quick(int argc, char** argv);
 // Settings go to a private folder, so that no run touches the user's own.
 void IsolateSettings();
+// Runs this program again with --child (and --quick when asked), so that each run starts in a fresh
+// process, and returns the figures it printed as "name value" lines; `what` names it if it fails.
+QMap<QString, double> ChildFigures(bool quick, const QString& what);
 
 double NowMs();                // monotonic milliseconds
 long RssKb(pid_t pid = 0);     // resident memory now (VmRSS); 0 is this process
