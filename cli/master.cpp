@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/master.h"
 
-#include "cli/portlock.h"
 #include "cli/termrate.h"
+#include "serial/openfailure.h"
 
 #include <cerrno>
 #include <chrono>
@@ -103,9 +103,11 @@ Master::~Master() {
 OpenResult Master::Open(const Line& line) {
     line_ = line;
     const QByteArray dev = line.device.toLocal8Bit();
-    if (const long pid = LockHolder(line.device))
-        return {OpenFault::Busy,
-                QStringLiteral("cannot open %1: busy (process %2 holds it)").arg(line.device).arg(pid)};
+    // The kernel's exclusive mode does not keep root out; the holder's lock file does.
+    if (const auto holder = tk86::LockHolder(line.device, tk86::DefaultLockDirs()))
+        return {
+            OpenFault::Busy,
+            QStringLiteral("cannot open %1: busy (process %2 holds it)").arg(line.device).arg(holder->pid)};
     ctx_ = modbus_new_rtu(dev.constData(), line.baud, line.parity, 8, line.stopBits);
     if (!ctx_)
         return {OpenFault::Other, QStringLiteral("cannot open %1: %2").arg(line.device, strerror(errno))};
