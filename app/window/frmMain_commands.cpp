@@ -168,9 +168,9 @@ void frmMain::OnReplyTimer() {
 // handled now, as that request's reply, instead of landing in the next one's fields.
 void frmMain::SettleReply() {
     // While a search runs, Timer1 and the port are the engine's.
-    if (Searching() || (!Timer1->Enabled() && oComm->DataLen() == 0)) return;
+    if (Searching()) return;
     Timer1->SetEnabled(false);
-    ProcessReply(true);
+    ProcessReply(true); // handles nothing when nothing is held
 }
 
 void frmMain::ProcessReply(bool settling) {
