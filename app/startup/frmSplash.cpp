@@ -14,6 +14,7 @@
 #include "platform/timer.h"
 #include "ui_frmSplash.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -141,16 +142,27 @@ void frmSplash::ShowMainWindow() {
         tk86::TraceFirstPaint(window, "main-shown");
         window->show();
         window->activateWindow();
+        ReleasePaintBuffer();
     }
+}
+
+// The splash is on the screen and the main window now lies over it: its paint buffer (801 x 712
+// pixels, 2.2 MB) goes back to the system for the splash's last half second, so that the program
+// never holds both windows' buffers. A paint after that (the splash uncovered, the address's
+// colour) finds the buffer the wrong size, and the repaint makes it again and paints it whole.
+void frmSplash::ReleasePaintBuffer() {
+    if (QBackingStore* store = backingStore()) store->resize(QSize(1, 1));
 }
 
 // The picture is decoded for the paint and dropped after it: the window's backing store keeps what
 // was painted, and a window that is only uncovered is shown again from there. A later paint that
 // reaches the picture (rare: the splash never changes; the band's labels lie outside it) decodes it
 // again. An image, not a pixmap: a pixmap loaded by name stays in the pixmap cache. The picture is
-// opaque, so it decodes straight into the backing store's format.
+// opaque, so it decodes straight into the backing store's format. Read as PNG outright: a reader
+// left to guess the format first loads every image plug-in of the system to ask each of them.
 void frmSplash::paintEvent(QPaintEvent* event) {
-    QImageReader reader(QString::fromLatin1(tk86::Assets::Splash));
+    QImageReader reader(QString::fromLatin1(tk86::Assets::Splash), "png");
+    reader.setAutoDetectImageFormat(false);
     if (event->region().intersects(QRect(QPoint(0, 0), reader.size()))) {
         const QImage picture = reader.read();
         QPainter painter(this);

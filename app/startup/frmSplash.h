@@ -47,6 +47,7 @@ private:
     void labURL_Click();
     void SetUrlColour(const QColor& colour);
     void ShowMainWindow();
+    void ReleasePaintBuffer();
     void Unload();
 
     Ui::frmSplash* ui = nullptr;

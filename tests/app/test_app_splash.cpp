@@ -9,10 +9,12 @@
 #include "app/startup/frmSplash.h"
 #include "platform/shell.h"
 
+#include <QBackingStore>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -271,6 +273,27 @@ private slots:
         // Leaving the window keeps the last colour.
         MoveOver(splash, OnPicture);
         QCOMPARE(url->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    }
+
+    // Once the main window lies over it, the splash gives back its paint buffer for its last half
+    // second; a paint after that (the splash uncovered, the address's colour) draws it whole again.
+    void paintBufferGoesWhenMainWindowShows() {
+        Start();
+        QVERIFY(QTest::qWaitForWindowExposed(splash));
+        splash->repaint();
+        QCOMPARE(splash->backingStore()->size(), splash->size());
+        const QImage before = splash->screen()->grabWindow(splash->winId()).toImage();
+        fx->clock.Advance(1500);
+        QVERIFY(mainWindow && mainWindow->isVisible());
+        QVERIFY(SplashOpen());
+        const QSize released = splash->backingStore()->size();
+        QVERIFY2(released.width() * released.height() <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(released.width()).arg(released.height())));
+        // Uncovered (on a desktop the window system asks for the paint; offscreen, an update).
+        mainWindow->hide();
+        splash->update(QRect(0, 0, 10, 10));
+        QTRY_COMPARE(splash->backingStore()->size(), splash->size());
+        QTRY_COMPARE(splash->screen()->grabWindow(splash->winId()).toImage(), before);
     }
 
     // The load inside the 15th tick shows a modal box when no port is found; the timer keeps firing
