@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <utility>
 
 namespace {
 
@@ -42,7 +43,7 @@ bool HoldsDevice(qint64 pid, const QString& device) {
 }
 
 // Runs the started program until atMs after its start (or ready() fails to hold by then), measures
-// it if it holds the device, and stops it.
+// it if it holds the device (when one is named), and stops it.
 Sample MeasureAt(QProcess& proc, double startedAt, int atMs, const QString& device,
                  const std::function<bool()>& ready) {
     Sample s;
@@ -52,7 +53,7 @@ Sample MeasureAt(QProcess& proc, double startedAt, int atMs, const QString& devi
         s.note = QStringLiteral("ended early: ") + QString::fromLocal8Bit(proc.readAllStandardError());
     else if (!ready())
         s.note = QStringLiteral("not ready in time");
-    else if (!HoldsDevice(proc.processId(), device))
+    else if (!device.isEmpty() && !HoldsDevice(proc.processId(), device))
         s.note = QStringLiteral("port not open");
     else
         s.memory = bench::MemoryOf(static_cast<pid_t>(proc.processId()));
@@ -117,6 +118,17 @@ Sample CuteCom(const QString& device, int atMs) {
     return MeasureAt(proc, started, atMs, device, [] { return true; });
 }
 
+// An empty window of tk86's size on Qt 6 or Qt 5 (bench/barewindow.cpp), started the same way.
+Sample BareWindow(const QString& program, int atMs) {
+    QTemporaryDir home;
+    QProcess proc;
+    proc.setProcessEnvironment(EnvironmentIn(home));
+    const double started = bench::NowMs();
+    proc.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program, {});
+    if (!proc.waitForStarted(5000)) return {{}, program + QStringLiteral(" did not start")};
+    return MeasureAt(proc, started, atMs, QString(), [] { return true; });
+}
+
 struct Figures {
     std::vector<double> peak, pss, priv;
     void Add(const bench::Memory& m) {
@@ -146,13 +158,22 @@ int main(int argc, char** argv) {
     // The splash shows the main window at 1.5 s and closes at 2 s; the reading follows. Both
     // programs are measured well after that, with their windows settled and the port open.
     const int runs = quick ? 1 : 5, atMs = quick ? 3500 : 4500;
-    Figures ours, peer;
+    // The empty windows are measured once they are up and painted.
+    const int bareAtMs = quick ? 1500 : 2500;
+    Figures ours, peer, qt6, qt5;
     QStringList notes;
     int lower = 0;
     for (int r = 0; r < runs; ++r) {
         const Sample mine = Tk86(sim.DevicePath(), atMs);
         if (!mine.note.isEmpty()) bench::Broken(QStringLiteral("tk86 not measured: ") + mine.note);
         ours.Add(mine.memory);
+        for (auto [figures, program] :
+             {std::pair{&qt6, "bench_barewindow_qt6"}, {&qt5, "bench_barewindow_qt5"}}) {
+            const Sample bare = BareWindow(QString::fromLatin1(program), bareAtMs);
+            if (!bare.note.isEmpty())
+                bench::Broken(QString::fromLatin1(program) + QStringLiteral(": ") + bare.note);
+            figures->Add(bare.memory);
+        }
         const Sample theirs = CuteCom(sim.DevicePath(), atMs);
         if (!theirs.note.isEmpty()) {
             notes << theirs.note;
@@ -171,12 +192,22 @@ int main(int argc, char** argv) {
                    QStringLiteral("at most CuteCom's"), QStringLiteral("not measured"));
         return 0;
     }
+    const double mine = bench::SpreadOf(ours.peak).median, theirs = bench::SpreadOf(peer.peak).median;
     bench::Row(figure,
                QStringLiteral("%1; CuteCom %2; ours lower in %3 of %4 runs")
                    .arg(ours.Text(), peer.Text())
                    .arg(lower)
                    .arg(runs),
-               QStringLiteral("peak median at most CuteCom's"),
-               bench::SpreadOf(ours.peak).median <= bench::SpreadOf(peer.peak).median);
+               QStringLiteral("peak median at most CuteCom's"), mine <= theirs);
+    // CuteCom runs on Qt 5, tk86 on Qt 6, whose libraries alone cost more for the same empty window:
+    // each program is also set beside its own toolkit's floor, and what it adds above it compared.
+    const double floor6 = bench::SpreadOf(qt6.peak).median, floor5 = bench::SpreadOf(qt5.peak).median;
+    bench::Row(QStringLiteral("Memory above the toolkit: peak resident over an empty window of tk86's "
+                              "size on the same Qt"),
+               QStringLiteral("tk86 %1 MB over Qt 6's %2 MB; CuteCom %3 MB over Qt 5's %4 MB (empty "
+                              "windows: Qt 6 %5, Qt 5 %6)")
+                   .arg(bench::Num(mine - floor6, 1), bench::Num(floor6, 1), bench::Num(theirs - floor5, 1),
+                        bench::Num(floor5, 1), qt6.Text(), qt5.Text()),
+               QStringLiteral("tk86's part at most CuteCom's"), mine - floor6 <= theirs - floor5);
     return 0;
 }
