@@ -16,9 +16,9 @@ constexpr std::int64_t Day = 24 * Hour;
 
 // The time steps a label may take, each a round figure on a clock face.
 constexpr std::array<std::int64_t, 18> TimeSteps = {
-    1 * Second,  2 * Second,  5 * Second, 10 * Second, 15 * Second, 30 * Second,
-    1 * Minute,  2 * Minute,  5 * Minute, 10 * Minute, 15 * Minute, 30 * Minute,
-    1 * Hour,    2 * Hour,    3 * Hour,   6 * Hour,    12 * Hour,   Day,
+    1 * Second, 2 * Second, 5 * Second, 10 * Second, 15 * Second, 30 * Second,
+    1 * Minute, 2 * Minute, 5 * Minute, 10 * Minute, 15 * Minute, 30 * Minute,
+    1 * Hour,   2 * Hour,   3 * Hour,   6 * Hour,    12 * Hour,   Day,
 };
 
 // Guards floor and ceil against a quotient such as 2.3 / 0.1 = 22.999999999999996.
@@ -37,9 +37,10 @@ Span PaddedValues(double lo, double hi) {
 }
 
 ValueTicks NiceTicks(Span values, int maxTicks) {
-    const int intervals = std::max(1, maxTicks - 1);
+    // Two intervals always fit once the step reaches the span; one does not when it straddles a tick.
+    const int intervals = std::max(2, maxTicks - 1);
     double lo = values.from, hi = values.to;
-    if (!std::isfinite(lo) || !std::isfinite(hi)) return {0, 50, 10};
+    if (!std::isfinite(hi - lo)) return {0, 50, 10};
     if (!(hi > lo)) {
         lo -= 0.5;
         hi += 0.5;

@@ -31,8 +31,8 @@ Span TimeSpan(double first, double last);
 // so a line never runs along the plot's edge. No data (lo > hi or NaN) shows 0 to 50 °C.
 Span PaddedValues(double lo, double hi);
 
-// Round ticks covering the span with at most maxTicks ticks (at least 2): the smallest step of
-// 1, 2 or 5 × 10^n that fits. The result always contains the span.
+// Round ticks covering the span with at most maxTicks ticks (at least 3, as a span across a round
+// value needs): the smallest step of 1, 2 or 5 × 10^n that fits. The result always contains the span.
 ValueTicks NiceTicks(Span values, int maxTicks);
 
 // Digits after the point a tick label needs for the step (0.5 → 1, 0.05 → 2, 10 → 0).

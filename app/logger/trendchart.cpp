@@ -110,6 +110,11 @@ void TrendChart::changeEvent(QEvent* event) {
 }
 
 void TrendChart::Rebuild() {
+    Recompute();
+    update();
+}
+
+void TrendChart::Recompute() {
     pending_->stop();
     LayOut();
     const int columns = std::max(1, plot_.width());
@@ -124,7 +129,6 @@ void TrendChart::Rebuild() {
             pieces_[s].append(std::move(points));
         }
     }
-    update();
 }
 
 // The rows from the bottom up: legend, time axis title, time labels, then the plot up to the top;
@@ -178,7 +182,7 @@ void TrendChart::LayOut() {
         data.to = std::max(data.to, extent_[s].to);
     }
     // A label at most every two lines of text.
-    yTicks_ = NiceTicks(PaddedValues(data.from, data.to), std::max(2, plotHeight / (2 * h) + 1));
+    yTicks_ = NiceTicks(PaddedValues(data.from, data.to), std::max(3, plotHeight / (2 * h) + 1));
     yLabelWidth_ = 0;
     const int decimals = Decimals(yTicks_.step);
     for (const double v : ValueTickValues(yTicks_))
@@ -200,7 +204,7 @@ QString TrendChart::LegendText(std::size_t series) const {
 }
 
 void TrendChart::paintEvent(QPaintEvent*) {
-    Settle();
+    if (pending_->isActive()) Recompute(); // this paint shows it: no second one
     QPainter p(this);
     PaintAxes(p);
     PaintLines(p);
@@ -254,14 +258,15 @@ void TrendChart::PaintAxes(QPainter& p) const {
         p.setPen(Frame);
         p.drawLine(plot_.left() - TickLength, py, plot_.left(), py);
         p.setPen(ink);
-        p.drawText(QRect(labelRight - yLabelWidth_, py - h / 2, yLabelWidth_, h), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(v, 'f', decimals));
+        p.drawText(QRect(labelRight - yLabelWidth_, py - h / 2, yLabelWidth_, h),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', decimals));
     }
 
     // The titles: time centred under its labels, temperature turned up the left side.
     p.setPen(ink);
     const QRect timeTitle(0, labelTop + h + h / 4, width(), h);
-    p.drawText(timeTitle, Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(timeTitle_, Qt::ElideRight, width()));
+    p.drawText(timeTitle, Qt::AlignHCenter | Qt::AlignTop,
+               fm.elidedText(timeTitle_, Qt::ElideRight, width()));
     p.save();
     p.translate(h / 2, plot_.top() + plot_.height() / 2.0);
     p.rotate(-90);
@@ -311,7 +316,8 @@ void TrendChart::PaintLegend(QPainter& p) const {
         }
         p.fillRect(QRect(r.left(), r.top() + (r.height() - swatch) / 2, swatch, swatch), fill);
         p.setPen(ink);
-        p.drawText(r.adjusted(swatch + fm.height() / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, LegendText(s));
+        p.drawText(r.adjusted(swatch + fm.height() / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   LegendText(s));
     }
 }
 

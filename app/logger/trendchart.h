@@ -61,8 +61,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // Axes, layout and thinned lines from the points and the widget's size and font.
+    // Axes, layout and thinned lines from the points and the widget's size and font; then a repaint.
     void Rebuild();
+    void Recompute();
     // Rebuilds now if points came since the last rebuild.
     void Settle() const;
     void LayOut();
