@@ -5,9 +5,9 @@
 #include "app/logger/loggertexts.h"
 
 #include <QDateTime>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPolygonF>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -291,13 +291,20 @@ void TrendChart::PaintLines(QPainter& p) const {
                 p.drawEllipse(QPointF(x(piece[0].x()), y(piece[0].y())), DotRadius, DotRadius);
                 continue;
             }
-            QPolygonF line;
-            line.reserve(piece.size());
-            for (const QPointF& v : piece)
-                line.append(QPointF(x(v.x()), y(v.y())));
-            p.setPen(QPen(Colors[s], LineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            // Separate segments with square caps, not a polyline: the raster engine draws those
+            // straight, where a wide polyline's joins go through its stroker (a day's points: 40 times
+            // slower).
+            QList<QLineF> segments;
+            segments.reserve(piece.size() - 1);
+            QPointF from(x(piece[0].x()), y(piece[0].y()));
+            for (qsizetype i = 1; i < piece.size(); ++i) {
+                const QPointF to(x(piece[i].x()), y(piece[i].y()));
+                segments.append(QLineF(from, to));
+                from = to;
+            }
+            p.setPen(QPen(Colors[s], LineWidth, Qt::SolidLine, Qt::SquareCap));
             p.setBrush(Qt::NoBrush);
-            p.drawPolyline(line);
+            p.drawLines(segments);
         }
     }
     p.restore();
