@@ -21,6 +21,18 @@ constexpr std::array<std::int64_t, 18> TimeSteps = {
     1 * Hour,   2 * Hour,   3 * Hour,   6 * Hour,    12 * Hour,   Day,
 };
 
+// A run tested for straightness never gets longer than this: the test stays linear in the points.
+constexpr std::size_t LongestRun = 32;
+
+// The distance of p from the segment a to b: a peak that goes past its end, the way a column's
+// high does before the line comes back down, is no point on it.
+double Distance(const PlotPoint& p, const PlotPoint& a, const PlotPoint& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double square = dx * dx + dy * dy;
+    const double t = square > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / square, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
 // Guards floor and ceil against a quotient such as 2.3 / 0.1 = 22.999999999999996.
 constexpr double Slack = 1e-9;
 
@@ -81,6 +93,24 @@ std::vector<double> TimeTicks(Span time, std::int64_t stepMs, std::int64_t offse
     for (double t = std::ceil((time.from + offset) / step) * step - offset; t <= time.to; t += step)
         ticks.push_back(t);
     return ticks;
+}
+
+std::vector<PlotPoint> Straighten(std::span<const PlotPoint> line, double tolerance) {
+    std::vector<PlotPoint> out;
+    if (line.empty()) return out;
+    out.push_back(line.front());
+    std::size_t anchor = 0;
+    for (std::size_t j = 2; j < line.size(); ++j) {
+        bool straight = j - anchor <= LongestRun;
+        for (std::size_t k = anchor + 1; straight && k < j; ++k)
+            straight = Distance(line[k], line[anchor], line[j]) <= tolerance;
+        if (!straight) {
+            anchor = j - 1;
+            out.push_back(line[anchor]);
+        }
+    }
+    if (line.size() > 1) out.push_back(line.back());
+    return out;
 }
 
 std::vector<double> ValueTickValues(const ValueTicks& ticks) {

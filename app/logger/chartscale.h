@@ -2,7 +2,10 @@
 #pragma once
 // The trend chart's arithmetic, free of Qt: the axes' ranges, where their ticks go, and the mapping
 // of axis units to pixels. The widget (trendchart.h) only measures text and paints.
+#include "app/logger/decimate.h"
+
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tk86::logger {
@@ -59,5 +62,10 @@ struct AxisMap {
         return pixels.from + (v - axis.from) / width * (pixels.to - pixels.from);
     }
 };
+
+// A line's points (in pixels) with those dropped that lie within tolerance of the straight segment
+// drawn past them instead: the first and last point always stay. Fewer, longer segments draw
+// faster and without a darker dot at every join.
+std::vector<PlotPoint> Straighten(std::span<const PlotPoint> line, double tolerance);
 
 } // namespace tk86::logger

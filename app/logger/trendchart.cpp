@@ -25,6 +25,8 @@ const QColor Frame(0xa0, 0xa0, 0xa0);
 constexpr int TickLength = 4;
 constexpr double LineWidth = 1.5;
 constexpr double DotRadius = 2.5;
+// How far (px) a point may lie off the straight segment drawn past it.
+constexpr double StraightEnough = 0.25;
 // A hidden series' legend entry: swatch and text faded to these alphas.
 constexpr int FadedSwatch = 60;
 constexpr int FadedText = 90;
@@ -293,15 +295,16 @@ void TrendChart::PaintLines(QPainter& p) const {
             }
             // Separate segments with square caps, not a polyline: the raster engine draws those
             // straight, where a wide polyline's joins go through its stroker (a day's points: 40 times
-            // slower).
+            // slower). Straight runs become one segment, so joins only come where the line bends.
+            std::vector<PlotPoint> pixels;
+            pixels.reserve(static_cast<std::size_t>(piece.size()));
+            for (const QPointF& v : piece)
+                pixels.push_back({x(v.x()), y(v.y())});
+            const std::vector<PlotPoint> kept = Straighten(pixels, StraightEnough);
             QList<QLineF> segments;
-            segments.reserve(piece.size() - 1);
-            QPointF from(x(piece[0].x()), y(piece[0].y()));
-            for (qsizetype i = 1; i < piece.size(); ++i) {
-                const QPointF to(x(piece[i].x()), y(piece[i].y()));
-                segments.append(QLineF(from, to));
-                from = to;
-            }
+            segments.reserve(static_cast<qsizetype>(kept.size()));
+            for (std::size_t i = 1; i < kept.size(); ++i)
+                segments.append(QLineF(kept[i - 1].x, kept[i - 1].y, kept[i].x, kept[i].y));
             p.setPen(QPen(Colors[s], LineWidth, Qt::SolidLine, Qt::SquareCap));
             p.setBrush(Qt::NoBrush);
             p.drawLines(segments);

@@ -298,6 +298,60 @@ private slots:
             QVERIFY2(std::abs(k - std::round(k)) < 1e-6, qPrintable(what));
         }
     }
+
+    // Drawing a line: points on a straight run drop out, corners and points off the run stay.
+    void straighten_data() {
+        QTest::addColumn<QString>("line"); // "x:y x:y ..." in pixels
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("one point") << "3:4"
+                                   << "3:4";
+        QTest::newRow("two points") << "0:0 5:1"
+                                    << "0:0 5:1";
+        QTest::newRow("straight run") << "0:0 1:1 2:2 3:3 4:4"
+                                      << "0:0 4:4";
+        QTest::newRow("within a tenth of a pixel") << "0:0 1:0.1 2:0 3:-0.1 4:0"
+                                                   << "0:0 4:0";
+        QTest::newRow("a corner") << "0:0 1:0 2:0 3:1 4:2"
+                                  << "0:0 2:0 4:2";
+        QTest::newRow("a spike in one column") << "0:5 1:5 1:0 2:5 3:5"
+                                               << "0:5 1:5 1:0 2:5 3:5";
+        QTest::newRow("back on itself") << "0:0 4:0 2:0"
+                                        << "0:0 4:0 2:0";
+        // A column's high and low a hundredth of a pixel apart: the peak stays.
+        QTest::newRow("a thin peak") << "10:0 10.01:20 10.02:10"
+                                     << "10:0 10.01:20 10.02:10";
+    }
+    void straighten() {
+        QFETCH(QString, line);
+        QFETCH(QString, kept);
+        std::vector<PlotPoint> points;
+        for (const QString& p : line.split(QLatin1Char(' ')))
+            points.push_back(
+                {p.section(QLatin1Char(':'), 0, 0).toDouble(), p.section(QLatin1Char(':'), 1).toDouble()});
+        QStringList got;
+        for (const PlotPoint& p : Straighten(points, 0.25))
+            got << QStringLiteral("%1:%2").arg(p.x).arg(p.y);
+        QCOMPARE(got.join(QLatin1Char(' ')), kept);
+    }
+    // A long wavy line: every dropped point lies within the tolerance of the segment drawn past it.
+    void straightenKeepsTheShape() {
+        std::vector<PlotPoint> line;
+        for (int i = 0; i < 3000; ++i)
+            line.push_back({i / 3.0, 100 + 80 * std::sin(i / 200.0) + (i % 50 == 0 ? 3 : 0)});
+        const auto kept = Straighten(line, 0.25);
+        QVERIFY(kept.size() < line.size() / 2);
+        std::size_t k = 0;
+        for (const PlotPoint& p : line) {
+            while (k + 1 < kept.size() && !(p.x <= kept[k + 1].x))
+                ++k;
+            const PlotPoint a = kept[k], b = kept[std::min(k + 1, kept.size() - 1)];
+            const double off = b.x == a.x ? std::abs(p.y - a.y)
+                                          : std::abs(a.y + (b.y - a.y) * (p.x - a.x) / (b.x - a.x) - p.y);
+            // Measured upright, not square to the segment: a little more slack on a slope.
+            QVERIFY2(off <= 0.25 * std::hypot(1.0, (b.y - a.y) / std::max(1e-9, b.x - a.x)) + 1e-9,
+                     qPrintable(QStringLiteral("%1 off by %2").arg(p.x).arg(off)));
+        }
+    }
 };
 
 QTEST_MAIN(TestLoggerData)
