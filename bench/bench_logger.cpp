@@ -30,7 +30,7 @@ Values ValuesAt(int i) {
 double Redraw(TrendChart& chart) {
     const double start = bench::NowMs();
     QCoreApplication::processEvents();
-    chart.viewport()->repaint();
+    chart.repaint();
     return bench::NowMs() - start;
 }
 

@@ -1,27 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The logger's live chart: CH1 to CH4 and the internal temperature against local time. It keeps every
-// point (a day at 1 s is 86 400 a series) and draws them thinned to one low and one high per pixel
-// column (decimate.h), so a redraw costs what a screenful costs. A missed value is a gap: each series
-// is drawn as several line pieces, the first of which carries the legend marker. Clicking a marker
-// hides or shows its series; the marker shows the series' last value.
+// The logger's live chart: CH1 to CH4 and the internal temperature against local time, painted by
+// the widget itself. It keeps every point (a day at 1 s is 86 400 a series) and draws them thinned to
+// one low and one high per pixel column (decimate.h), so a redraw costs what a screenful costs. A
+// missed value is a gap: each series is drawn as several line pieces. Under the plot a legend row
+// shows each series' last value; clicking an entry hides or shows its series.
+#include "app/logger/chartscale.h"
 #include "app/logger/csvlog.h"
 
-#include <QChartView>
 #include <QList>
 #include <QPointF>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
 #include <array>
 #include <vector>
 
-class QChart;
-class QDateTimeAxis;
-class QLineSeries;
+class QPainter;
 class QTimer;
-class QValueAxis;
 
 namespace tk86::logger {
 
-class TrendChart : public QChartView {
+class TrendChart : public QWidget {
     Q_OBJECT
 public:
     explicit TrendChart(QWidget* parent = nullptr);
@@ -37,32 +37,62 @@ public:
 
     void SetSeriesVisible(std::size_t series, bool visible);
     bool SeriesVisible(std::size_t series) const { return visible_[series]; }
-    // What is drawn now: the line pieces of a series, and its legend text.
+    // What is drawn now: the line pieces of a series (a lone value is a one-point piece, drawn as a
+    // dot), and its legend text.
     QList<QList<QPointF>> Pieces(std::size_t series) const;
     QString LegendText(std::size_t series) const;
     // The axes' ranges: x in ms since the epoch.
     QPointF XRange() const;
     QPointF YRange() const;
+    // Where things are drawn, in the widget's coordinates: the plot area, a series' legend entry.
+    QRect PlotRect() const;
+    QRect LegendRect(std::size_t series) const;
+    // The time between labelled ticks on the time axis now.
+    qint64 TimeStepMs() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Axes, layout and thinned lines from the points and the widget's size and font; then a repaint.
     void Rebuild();
+    void Recompute();
     // Rebuilds now if points came since the last rebuild.
     void Settle() const;
-    void UpdateLegend(std::size_t series);
-    QLineSeries* Piece(std::size_t series, std::size_t index);
+    void LayOut();
+    int EntryAt(const QPoint& pos) const;
+    void PaintAxes(QPainter& p) const;
+    void PaintLines(QPainter& p) const;
+    void PaintLegend(QPainter& p) const;
 
-    QChart* chart_;
-    QDateTimeAxis* xAxis_;
-    QValueAxis* yAxis_;
     std::vector<double> times_;
     std::array<std::vector<float>, ValueCount> values_;
-    std::array<std::vector<QLineSeries*>, ValueCount> pieces_;
-    std::array<std::size_t, ValueCount> used_{}; // pieces holding points now
+    // Each series' lowest and highest value so far: the value axis without a pass over the points.
+    std::array<Span, ValueCount> extent_;
     std::array<bool, ValueCount> visible_{};
-    QTimer* pending_; // a rebuild is due
+    std::array<QList<QList<QPointF>>, ValueCount> pieces_;
+
+    // The texts, as of the last Retranslate.
+    QString timeTitle_, tempTitle_;
+    std::array<QString, ValueCount> names_;
+
+    // The layout of the last rebuild.
+    Span time_;
+    ValueTicks yTicks_;
+    qint64 timeStep_ = 1000;
+    QRect plot_;
+    std::array<QRect, ValueCount> legend_;
+    int yLabelWidth_ = 0;
+
+    int pressed_ = -1; // the legend entry the left button went down on
+    QTimer* pending_;  // a rebuild is due
 };
 
 } // namespace tk86::logger

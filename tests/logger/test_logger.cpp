@@ -11,11 +11,8 @@
 #include "tests/support/windowfixture.h"
 
 #include <QAction>
-#include <QChart>
 #include <QFile>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -379,15 +376,13 @@ private slots:
         QCOMPARE(chart->LegendText(4), QStringLiteral("设备温度 30.2"));
         QVERIFY(chart->YRange().x() <= -10.0 && chart->YRange().y() >= 100.5);
         // A click on CH4's legend entry (the highest series) hides it, a second shows it again.
-        QLegendMarker* ch4 = nullptr;
-        for (QLegendMarker* m : chart->chart()->legend()->markers())
-            if (m->label() == chart->LegendText(3)) ch4 = m;
-        QVERIFY(ch4);
-        emit ch4->clicked();
+        const QRect ch4 = chart->LegendRect(3);
+        QVERIFY(chart->rect().contains(ch4));
+        QTest::mouseClick(chart, Qt::LeftButton, {}, ch4.center());
         QVERIFY(!chart->SeriesVisible(3));
         QVERIFY(chart->Pieces(3).isEmpty());
         QVERIFY(chart->YRange().y() < 100.5);
-        emit ch4->clicked();
+        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->LegendRect(3).center());
         QCOMPARE(chart->Pieces(3).size(), 1);
     }
 
