@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -65,6 +66,16 @@ Sample MeasureAt(QProcess& proc, double startedAt, int atMs, const QString& devi
     return s;
 }
 
+// Starts program in env: the time it started, or nothing when it did not start.
+std::optional<double> Launch(QProcess& proc, const QProcessEnvironment& env, const QString& program,
+                             const QStringList& args = {}) {
+    proc.setProcessEnvironment(env);
+    const double started = bench::NowMs();
+    proc.start(program, args);
+    if (!proc.waitForStarted(5000)) return std::nullopt;
+    return started;
+}
+
 Sample Tk86(const QString& device, int atMs) {
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("cfg/tk86"));
@@ -76,12 +87,10 @@ Sample Tk86(const QString& device, int atMs) {
     env.insert(QStringLiteral("TK86_PORTS"), device);
     env.insert(QStringLiteral("TK86_SELFTEST_READ"), QStringLiteral("stay"));
     QProcess proc;
-    proc.setProcessEnvironment(env);
-    const double started = bench::NowMs();
-    proc.start(bench::ToolPath(QStringLiteral("tk86")), {});
-    if (!proc.waitForStarted(5000)) return {{}, QStringLiteral("tk86 did not start")};
+    const auto started = Launch(proc, env, bench::ToolPath(QStringLiteral("tk86")));
+    if (!started) return {{}, QStringLiteral("tk86 did not start")};
     QByteArray out;
-    return MeasureAt(proc, started, atMs, device, [&] {
+    return MeasureAt(proc, *started, atMs, device, [&] {
         out += proc.readAllStandardOutput();
         return out.contains('\n'); // the reading
     });
@@ -111,22 +120,19 @@ Sample CuteCom(const QString& device, int atMs) {
     env.insert(QStringLiteral("LD_PRELOAD"), clicker);
     env.insert(QStringLiteral("TK86_PEER_CLICK"), QStringLiteral("m_bt_open"));
     QProcess proc;
-    proc.setProcessEnvironment(env);
-    const double started = bench::NowMs();
-    proc.start(program, {QStringLiteral("--session"), QStringLiteral("Default")});
-    if (!proc.waitForStarted(5000)) return {{}, QStringLiteral("cutecom did not start")};
-    return MeasureAt(proc, started, atMs, device, [] { return true; });
+    const auto started = Launch(proc, env, program, {QStringLiteral("--session"), QStringLiteral("Default")});
+    if (!started) return {{}, QStringLiteral("cutecom did not start")};
+    return MeasureAt(proc, *started, atMs, device, [] { return true; });
 }
 
 // An empty window of tk86's size on Qt 6 or Qt 5 (bench/barewindow.cpp), started the same way.
 Sample BareWindow(const QString& program, int atMs) {
     QTemporaryDir home;
     QProcess proc;
-    proc.setProcessEnvironment(EnvironmentIn(home));
-    const double started = bench::NowMs();
-    proc.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program, {});
-    if (!proc.waitForStarted(5000)) return {{}, program + QStringLiteral(" did not start")};
-    return MeasureAt(proc, started, atMs, QString(), [] { return true; });
+    const auto started = Launch(proc, EnvironmentIn(home),
+                                QCoreApplication::applicationDirPath() + QLatin1Char('/') + program);
+    if (!started) return {{}, program + QStringLiteral(" did not start")};
+    return MeasureAt(proc, *started, atMs, QString(), [] { return true; });
 }
 
 struct Figures {
