@@ -143,10 +143,10 @@ void TrendChart::LayOut() {
     time_ = times_.empty() ? TimeSpan(now, now) : TimeSpan(times_.front(), times_.back());
 
     // The legend: entries in rows as wide as the widget allows, each row centred.
-    const int swatch = std::max(6, fm.ascent() - 2);
+    swatch_ = std::max(6, fm.ascent() - 2);
     std::array<int, ValueCount> widths{};
     for (std::size_t s = 0; s < ValueCount; ++s)
-        widths[s] = swatch + h / 3 + fm.horizontalAdvance(LegendText(s));
+        widths[s] = swatch_ + h / 3 + fm.horizontalAdvance(LegendText(s));
     const int gap = h;
     const int room = std::max(1, width() - 2 * margin);
     std::vector<std::vector<std::size_t>> rows(1);
@@ -190,11 +190,19 @@ void TrendChart::LayOut() {
     for (const double v : ValueTickValues(yTicks_))
         yLabelWidth_ = std::max(yLabelWidth_, fm.horizontalAdvance(QString::number(v, 'f', decimals)));
 
-    const int timeLabel = fm.horizontalAdvance(QStringLiteral("00:00:00"));
+    timeLabelWidth_ = fm.horizontalAdvance(QStringLiteral("00:00:00"));
     const int left = margin + h + h / 4 + yLabelWidth_ + 3 + TickLength;
-    const int right = width() - margin - timeLabel / 2; // room for half the last time label
+    const int right = width() - margin - timeLabelWidth_ / 2; // room for half the last time label
     plot_ = QRect(left, top, std::max(1, right - left), plotHeight);
-    timeStep_ = TimeStep(time_.to - time_.from, plot_.width(), timeLabel + h);
+    timeStep_ = TimeStep(time_.to - time_.from, plot_.width(), timeLabelWidth_ + h);
+}
+
+AxisMap TrendChart::XMap() const {
+    return {time_, {double(plot_.left()), double(plot_.left() + plot_.width())}};
+}
+
+AxisMap TrendChart::YMap() const {
+    return {{yTicks_.from, yTicks_.to}, {double(plot_.top() + plot_.height()), double(plot_.top())}};
 }
 
 QString TrendChart::LegendText(std::size_t series) const {
@@ -219,8 +227,8 @@ void TrendChart::PaintAxes(QPainter& p) const {
     const QColor ink = palette().color(QPalette::WindowText);
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.fillRect(plot_, Qt::white);
-    const AxisMap x{time_, {double(plot_.left()), double(plot_.left() + plot_.width())}};
-    const AxisMap y{{yTicks_.from, yTicks_.to}, {double(plot_.top() + plot_.height()), double(plot_.top())}};
+    const AxisMap x = XMap();
+    const AxisMap y = YMap();
     const int bottom = plot_.top() + plot_.height();
     const int right = plot_.left() + plot_.width();
 
@@ -240,13 +248,12 @@ void TrendChart::PaintAxes(QPainter& p) const {
     p.setPen(Frame);
     p.drawRect(plot_);
 
-    const int timeLabel = fm.horizontalAdvance(QStringLiteral("00:00:00"));
     const int labelTop = bottom + TickLength + 2;
     for (const double t : timeTicks) {
         const int px = static_cast<int>(std::lround(x(t)));
         p.setPen(Frame);
         p.drawLine(px, bottom, px, bottom + TickLength);
-        const QRect box(px - timeLabel, labelTop, 2 * timeLabel, h);
+        const QRect box(px - timeLabelWidth_, labelTop, 2 * timeLabelWidth_, h);
         const QString label = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t)).toString(TimeFormat);
         const int w = fm.horizontalAdvance(label);
         if (px - w / 2 < 0 || px + (w + 1) / 2 > width()) continue; // never cut off at the edge
@@ -279,8 +286,8 @@ void TrendChart::PaintAxes(QPainter& p) const {
 }
 
 void TrendChart::PaintLines(QPainter& p) const {
-    const AxisMap x{time_, {double(plot_.left()), double(plot_.left() + plot_.width())}};
-    const AxisMap y{{yTicks_.from, yTicks_.to}, {double(plot_.top() + plot_.height()), double(plot_.top())}};
+    const AxisMap x = XMap();
+    const AxisMap y = YMap();
     p.save();
     // A dot at the plot's edge may show whole; nothing reaches the axes' labels.
     p.setClipRect(plot_.adjusted(-3, -3, 4, 4));
@@ -315,7 +322,6 @@ void TrendChart::PaintLines(QPainter& p) const {
 
 void TrendChart::PaintLegend(QPainter& p) const {
     const QFontMetrics fm(font());
-    const int swatch = std::max(6, fm.ascent() - 2);
     for (std::size_t s = 0; s < ValueCount; ++s) {
         const QRect& r = legend_[s];
         QColor fill = Colors[s];
@@ -324,9 +330,9 @@ void TrendChart::PaintLegend(QPainter& p) const {
             fill.setAlpha(FadedSwatch);
             ink.setAlpha(FadedText);
         }
-        p.fillRect(QRect(r.left(), r.top() + (r.height() - swatch) / 2, swatch, swatch), fill);
+        p.fillRect(QRect(r.left(), r.top() + (r.height() - swatch_) / 2, swatch_, swatch_), fill);
         p.setPen(ink);
-        p.drawText(r.adjusted(swatch + fm.height() / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(r.adjusted(swatch_ + fm.height() / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    LegendText(s));
     }
 }

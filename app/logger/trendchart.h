@@ -68,6 +68,9 @@ private:
     void Settle() const;
     void LayOut();
     int EntryAt(const QPoint& pos) const;
+    // Axis units to the plot's pixels, as last laid out.
+    AxisMap XMap() const;
+    AxisMap YMap() const;
     void PaintAxes(QPainter& p) const;
     void PaintLines(QPainter& p) const;
     void PaintLegend(QPainter& p) const;
@@ -90,6 +93,8 @@ private:
     QRect plot_;
     std::array<QRect, ValueCount> legend_;
     int yLabelWidth_ = 0;
+    int timeLabelWidth_ = 0; // "00:00:00" in the font
+    int swatch_ = 6;         // a legend entry's colour square
 
     int pressed_ = -1; // the legend entry the left button went down on
     QTimer* pending_;  // a rebuild is due
