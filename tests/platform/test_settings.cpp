@@ -170,6 +170,45 @@ private slots:
         QCOMPARE(err.Lines(), QStringList());
     }
 
+    // A hand-edited file: a value is read as the file holds it, and saving another key neither
+    // brings back nor loses a value that reading did not show.
+    void handEditedFileReadsAsASaveKeepsIt_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("a section named with a slash first")
+            << QByteArray("[Config/]\nComPort=1\n[Config]\nBaudrate=2\n") << "none"
+            << "2";
+        QTest::newRow("a section named with a backslash first")
+            << QByteArray("[Config\\]\nComPort=1\n[Config]\nBaudrate=2\n") << "none"
+            << "2";
+        QTest::newRow("an unclosed section first")
+            << QByteArray("junk\n[Config\\\nBaud=1\n[Config]\nBaudrate=rate=2") << "none"
+            << "rate=2";
+        QTest::newRow("the section twice")
+            << QByteArray("[Config]\nComPort=1\n[Other]\nx=1\n[Config]\nBaudrate=2\n") << "1"
+            << "2";
+    }
+    void handEditedFileReadsAsASaveKeepsIt() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, port);
+        QFETCH(QString, rate);
+        QVERIFY(QDir().mkpath(QFileInfo(File()).absolutePath()));
+        QFile f(File());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+
+        StderrCapture err;
+        QCOMPARE(tk86::GetSetting(App, Section, "ComPort", "none"), port);
+        QCOMPARE(tk86::GetSetting(App, Section, "Baudrate", "none"), rate);
+        tk86::SaveSetting(App, Section, "Parity", "1");
+        QCOMPARE(tk86::GetSetting(App, Section, "Parity", "none"), QString("1"));
+        QCOMPARE(tk86::GetSetting(App, Section, "ComPort", "none"), port);
+        QCOMPARE(tk86::GetSetting(App, Section, "Baudrate", "none"), rate);
+        QCOMPARE(err.Lines(), QStringList());
+    }
+
     void notAFileIsNeverTouched_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("throughLink");
