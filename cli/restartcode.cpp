@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/restartcode.h"
 
+#include "platform/settings.h"
 #include "profile/values.h"
-
-#include <QSettings>
 
 namespace tk86::cli {
 
@@ -30,8 +29,9 @@ RestartCodeSetting RestartCodeFrom(const std::optional<QString>& stored) {
 
 RestartCodeSetting StoredRestartCode() {
     const QString app = QString::fromLatin1(StoreName);
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, app, app);
-    const QVariant v = store.value(QStringLiteral("Config/RestartCode"));
+    // Through the window's own store, so that a settings file that is no file (a named pipe, say)
+    // is refused here as there, not waited on.
+    const QVariant v = GetSettingValue(app, QStringLiteral("Config"), QStringLiteral("RestartCode"));
     if (!v.isValid()) return RestartCodeFrom(std::nullopt);
     // A list or other non-text value is as bad as a bad text.
     return RestartCodeFrom(v.userType() == QMetaType::QString ? v.toString() : QStringLiteral("(not text)"));

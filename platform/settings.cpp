@@ -57,16 +57,20 @@ void SetSettingsFolder(const QString& folder) {
     FolderOverride() = folder;
 }
 
-QString GetSetting(const QString& appName, const QString& section, const QString& key,
-                   const QString& defaultText) {
+QVariant GetSettingValue(const QString& appName, const QString& section, const QString& key) {
     const auto path = UsableFile(appName);
-    if (!path) return defaultText;
+    if (!path) return {};
     QSettings store(*path, QSettings::IniFormat);
     // QSettings reads an INI file's sections only when a key is asked for, and a lookup can stop
     // at a neighbouring section of a similar name ("[Config/]" before "[Config]") and miss the key;
     // asking for every key reads them all, as a save does, so a read gives what a save keeps.
     (void)store.allKeys();
-    const QVariant v = store.value(keyPath(section, key));
+    return store.value(keyPath(section, key));
+}
+
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultText) {
+    const QVariant v = GetSettingValue(appName, section, key);
     // A value edited into something that is not text (a list, say) counts as absent.
     if (!v.isValid() || !v.canConvert<QString>() || v.userType() == QMetaType::QStringList)
         return defaultText;

@@ -10,11 +10,15 @@
 // node, a folder, a socket) leaves the defaults in force, saves nothing, and is told once on
 // standard error. A save that fails is told there too, once, with the reason.
 #include <QString>
+#include <QVariant>
 
 namespace tk86 {
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultText);
+// The stored value as the file holds it, text or not; invalid when the key is absent or the file
+// may not be used.
+QVariant GetSettingValue(const QString& appName, const QString& section, const QString& key);
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& text);
 
 // The file that holds an application's settings.

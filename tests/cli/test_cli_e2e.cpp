@@ -13,6 +13,7 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using tests::CliResult;
 using tests::LoggedSim;
@@ -23,8 +24,10 @@ class TestCliE2E : public QObject {
     QTemporaryDir config_; // XDG_CONFIG_HOME of every run
     LoggedSim shared_;     // a module with its start settings and CH2 broken, for the reads
 
-    CliResult Cli(const QString& dev, const QStringList& args, const QProcessEnvironment& env = {}) {
-        return tests::RunCli(QStringList{QStringLiteral("--port"), dev} + args, config_.path(), 60000, env);
+    CliResult Cli(const QString& dev, const QStringList& args, const QProcessEnvironment& env = {},
+                  int timeoutMs = 60000) {
+        return tests::RunCli(QStringList{QStringLiteral("--port"), dev} + args, config_.path(), timeoutMs,
+                             env);
     }
     void StoreRestartCode(const QString* value) {
         QDir(config_.path()).mkpath(QStringLiteral("tk86"));
@@ -218,6 +221,43 @@ private slots:
         QCOMPARE(r.err.contains("RestartCode"), warned);
         if (warned) QCOMPARE(r.err.count('\n'), 1);
         if (code == 4) QVERIFY2(r.err.contains("exception 03 (illegal data value)"), qPrintable(r.err));
+    }
+
+    // The window's settings file as a user may leave it: the restart code is read as the window
+    // reads it, and a file that is no file is refused, never waited on.
+    void restartCodeFromAnOddSettingsFile_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: a named pipe
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a named pipe") << QByteArray() << "01 06 00 25 A5 5A 63 6A"
+                                      << "is a named pipe (FIFO)";
+        QTest::newRow("a section of a similar name first")
+            << QByteArray("[Config/]\nx=1\n[Config]\nRestartCode=1234\n") << "01 06 00 25 12 34 95 76"
+            << "";
+    }
+    void restartCodeFromAnOddSettingsFile() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, frame);
+        QFETCH(QString, told);
+        const QString file = config_.filePath(QStringLiteral("tk86/tk86.ini"));
+        QVERIFY(QDir(config_.path()).mkpath(QStringLiteral("tk86")));
+        QFile::remove(file);
+        if (content.isEmpty()) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const CliResult r = Cli(QStringLiteral("/dev/null"), {"--dry-run", "restart"}, {}, 10000);
+        QFile::remove(file);
+        StoreRestartCode(nullptr);
+        QVERIFY2(r.finished && r.code == 0, qPrintable(r.Text()));
+        QCOMPARE(r.out.trimmed(), "restart " + frame);
+        if (told.isEmpty())
+            QCOMPARE(r.err, QString());
+        else
+            QVERIFY2(r.err.contains(told) && r.err.count('\n') == 1, qPrintable(r.err));
     }
 
     void broadcastOnlyForSetAndRestart() {
