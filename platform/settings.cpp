@@ -90,7 +90,7 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
         if (store.status() == QSettings::AccessError)
             failed = true;
         else if (store.status() == QSettings::FormatError)
-            failed = QSettings(*path, QSettings::IniFormat).value(keyPath(section, key)) != QVariant(text);
+            failed = GetSettingValue(appName, section, key) != QVariant(text);
     }
     if (failed)
         ReportOnce(QStringLiteral("tk86: the settings could not be saved to ") + *path +
