@@ -209,7 +209,7 @@ ParseResult ParseArguments(const QStringList& args) {
             return Failed(QStringLiteral("--format wants text, json or csv, not '%1'").arg(f));
     }
     if (isSet("restart-code")) {
-        const auto code = profile::ParseHexWord(value("restart-code").toStdString());
+        const auto code = ParseRestartCode(value("restart-code").toStdString());
         if (!code)
             return Failed(
                 QStringLiteral("--restart-code wants four hex digits, not '%1'").arg(value("restart-code")));

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/master.h"
 
-#include "cli/termrate.h"
+#include "device/exceptions.h"
 #include "serial/openfailure.h"
+#include "serial/termrate.h"
 
 #include <cerrno>
 #include <chrono>
@@ -20,31 +21,14 @@ double NowMicros() {
     return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-struct ExceptionRow {
-    int code;
-    const char* name;
-};
-constexpr ExceptionRow Exceptions[] = {
-    {0x01, "illegal function"},
-    {0x02, "illegal data address"},
-    {0x03, "illegal data value"},
-    {0x04, "server device failure"},
-    {0x05, "acknowledge"},
-    {0x06, "server device busy"},
-    {0x08, "memory parity error"},
-    {0x0A, "gateway path unavailable"},
-    {0x0B, "gateway target device failed to respond"},
-};
-
 // What a failed libmodbus call came to, by its errno.
 Reply Classify(int err, int timeoutMs) {
     Reply r;
     if (err > MODBUS_ENOBASE && err <= EMBXGTAR) {
         r.outcome = Outcome::Exception;
         r.exceptionCode = err - MODBUS_ENOBASE;
-        r.detail = QStringLiteral("the module answered with exception %1 (%2)")
-                       .arg(r.exceptionCode, 2, 16, QChar('0'))
-                       .arg(ExceptionName(r.exceptionCode));
+        r.detail = QStringLiteral("the module answered with ") +
+                   QString::fromStdString(ExceptionEnglishText(static_cast<std::uint8_t>(r.exceptionCode)));
         return r;
     }
     r.outcome = Outcome::BadReply;
@@ -79,12 +63,6 @@ Reply Classify(int err, int timeoutMs) {
 constexpr double BroadcastTurnaroundMicros = 100000;
 
 } // namespace
-
-QString ExceptionName(int code) {
-    for (const ExceptionRow& e : Exceptions)
-        if (e.code == code) return QString::fromLatin1(e.name);
-    return QStringLiteral("unknown exception");
-}
 
 double CharacterMicros(int baud, char parity, int stopBits) {
     const int bits = 1 + 8 + (parity == 'N' ? 0 : 1) + stopBits;
@@ -158,7 +136,7 @@ OpenResult Master::Open(const Line& line) {
 bool Master::SetRate(int baud) {
     line_.baud = baud;
     // libmodbus knows only termios's own rates; every rate is set here instead.
-    if (!SetTerminalRate(modbus_get_socket(ctx_), baud)) return false;
+    if (!tk86::SetTerminalRate(modbus_get_socket(ctx_), baud)) return false;
     // Bytes of one reply follow each other closely; a pause longer than this ends the reply.
     const double ch = CharacterMicros(baud, line_.parity, line_.stopBits);
     const auto byteUs = static_cast<long>(50000 + 4 * ch);

@@ -35,9 +35,6 @@ struct Reply {
     QString detail; // for anything but Answered: what happened, one line
 };
 
-// The name of a Modbus exception code ("illegal data address").
-QString ExceptionName(int code);
-
 // Microseconds one character takes on the line: start, 8 data, parity if any, stop bits.
 double CharacterMicros(int baud, char parity, int stopBits);
 

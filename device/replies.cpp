@@ -4,7 +4,6 @@
 #include "codec/crc16.h"
 #include "device/registers.h"
 
-#include <array>
 #include <optional>
 #include <string_view>
 
@@ -128,23 +127,6 @@ ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteAr
             out.updates.push_back(std::move(*u));
     }
     return out;
-}
-
-std::string ExceptionName(std::uint8_t code) {
-    static constexpr std::array<std::string_view, 11> Names = {
-        TK86_TRANSLATE_NOOP("Device", "非法功能"),
-        TK86_TRANSLATE_NOOP("Device", "非法数据地址"),
-        TK86_TRANSLATE_NOOP("Device", "非法数据值"),
-        TK86_TRANSLATE_NOOP("Device", "从站设备故障"),
-        TK86_TRANSLATE_NOOP("Device", "确认"),
-        TK86_TRANSLATE_NOOP("Device", "从站设备忙"),
-        TK86_TRANSLATE_NOOP("Device", "否定确认"),
-        TK86_TRANSLATE_NOOP("Device", "存储奇偶性差错"),
-        "",
-        TK86_TRANSLATE_NOOP("Device", "网关路径不可用"),
-        TK86_TRANSLATE_NOOP("Device", "网关目标设备无响应")};
-    if (code < 1 || code > Names.size()) return {};
-    return std::string(Names[code - 1]);
 }
 
 } // namespace tk86

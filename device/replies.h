@@ -4,6 +4,7 @@
 // came to and the field updates that the window applies. Pure C++, no Qt.
 #include "codec/bytearray.h"
 #include "device/commands.h"
+#include "device/exceptions.h"
 #include "device/texts.h"
 
 #include <cstdint>
@@ -65,9 +66,5 @@ std::size_t AnswerSize(const ByteArray& request);
 
 // What a channel shows when the module reports a sensor fault on it; a source text of the catalogue.
 inline constexpr const char* ChannelErrorText = TK86_TRANSLATE_NOOP("Device", "错误");
-
-// The standard Modbus exception codes 01 to 0B, named in Chinese (source texts of the catalogue);
-// empty for any other code.
-std::string ExceptionName(std::uint8_t code);
 
 } // namespace tk86

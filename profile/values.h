@@ -46,7 +46,5 @@ std::optional<std::string_view> ParityTextOf(int index);
 
 // A whole decimal number, nothing else ("12", not "12.0", "0x0C" or " 12").
 std::optional<int> WholeNumber(std::string_view text);
-// Four hex digits, any case ("A55A") -> the word.
-std::optional<std::uint16_t> ParseHexWord(std::string_view text);
 
 } // namespace tk86::profile

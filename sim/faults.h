@@ -18,6 +18,7 @@ enum class Fault : unsigned {
     Slow = 1u << 4,      // a pause in the middle of each reply
     Vanish = 1u << 5,    // the device end closes after the first reply
     Mute = 1u << 6,      // requests are heard and applied, never answered
+    Forget = 1u << 7,    // writes are answered as done, and nothing is kept
 };
 
 struct FaultInfo {
@@ -26,7 +27,7 @@ struct FaultInfo {
     std::string_view help;
 };
 
-inline constexpr std::array<FaultInfo, 7> FaultTable = {{
+inline constexpr std::array<FaultInfo, 8> FaultTable = {{
     {Fault::Exception, "exception", "answer every request with exception 02"},
     {Fault::BadCrc, "badcrc", "flip a bit of the CRC trailer of every reply"},
     {Fault::Noise, "noise", "send bursts of random bytes between replies"},
@@ -34,6 +35,7 @@ inline constexpr std::array<FaultInfo, 7> FaultTable = {{
     {Fault::Slow, "slow", "pause 250 ms in the middle of each reply"},
     {Fault::Vanish, "vanish", "close the device end after the first reply"},
     {Fault::Mute, "mute", "hear every request, never answer"},
+    {Fault::Forget, "forget", "answer every write as done, keep nothing of it"},
 }};
 
 inline constexpr std::size_t FloodBytes = 1u << 20;

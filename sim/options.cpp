@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/options.h"
 
-#include "device/registers.h"
+#include "device/linecodes.h"
+#include "device/restartcode.h"
 
 #include <charconv>
 #include <functional>
@@ -35,17 +36,9 @@ std::string SetAddress(const std::string& v, Options& o) {
     return {};
 }
 
-// The module's rates, "300 600 ... 115200", from its baud table.
-std::string BaudRateList() {
-    std::string list;
-    for (std::string_view name : BaudIndexNames)
-        list += (list.empty() ? "" : " ") + std::string(name);
-    return list;
-}
-
 std::string SetBaud(const std::string& v, Options& o) {
     const auto index = BaudIndexOf(std::string_view(v));
-    if (!index) return "--baud wants one of " + BaudRateList() + ", not '" + v + "'";
+    if (!index) return "--baud wants one of " + RateListText(false) + ", not '" + v + "'";
     o.line.baudIndex = *index;
     return {};
 }
@@ -151,8 +144,10 @@ std::string UsageText() {
         "Prints the terminal's device path as the first line, then serves until SIGINT or SIGTERM.\n"
         "\n"
         "  --address N    station address, 1 to 255 (default 1)\n"
-        "  --baud RATE    line rate in bit/s (default 9600): 300 600 1200 2400 4800 9600 19200\n"
-        "                 38400 43000 56000 57600 115200\n"
+        "  --baud RATE    line rate in bit/s (default 9600), one of\n"
+        "                 " +
+        RateListText(false) +
+        "\n"
         "  --stop 1|2     stop bits (default 1)\n"
         "  --link PATH    also make the symlink PATH to the device; removed on exit. An existing\n"
         "                 PATH is never replaced.\n"

@@ -116,6 +116,10 @@ ByteArray Server::Answer(const ByteArray& request) {
     if (options_.faults.Has(Fault::Exception))
         return slave_.ReplyException(request, Exception::IllegalAddress);
     const std::uint8_t function = request[1];
+    // libmodbus echoes a write without looking at the register bank.
+    if (options_.faults.Has(Fault::Forget) &&
+        (function == Func::WriteSingle || function == Func::WriteMultiple))
+        return slave_.Reply(request);
     std::uint8_t code = Exception::None;
     std::vector<std::uint16_t> values;
     if (function == Func::ReadHolding) {

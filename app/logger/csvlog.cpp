@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/csvlog.h"
 
+#include "device/valuetext.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -37,13 +39,6 @@ std::string IsoLocalTime(std::chrono::system_clock::time_point time) {
     std::snprintf(out, sizeof out, "%s.%03d%c%02ld:%02ld", stamp, millis, offset < 0 ? '-' : '+',
                   absOffset / 3600, (absOffset % 3600) / 60);
     return out;
-}
-
-std::string TenthsText(int tenths) {
-    const int whole = tenths / 10;
-    const int frac = (tenths < 0 ? -tenths : tenths) % 10;
-    std::string text = (tenths < 0 && whole == 0) ? "-0" : std::to_string(whole);
-    return text + "." + std::to_string(frac);
 }
 
 std::optional<int> ParseTenths(std::string_view text) {

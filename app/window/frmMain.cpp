@@ -128,15 +128,16 @@ void frmMain::Form_Load() {
 // hex digits. A value that is no such code is not sent to a module: the default stands, and the user
 // reads why on standard error.
 void frmMain::ReadRestartCode() {
-    const QString stored = tk86::GetSetting(tk86::ExecutableBaseName(), QStringLiteral("Config"),
-                                            QStringLiteral("RestartCode"), QString());
+    const QString stored =
+        tk86::GetSetting(tk86::ExecutableBaseName(), QLatin1String(tk86::RestartCodeSection),
+                         QLatin1String(tk86::RestartCodeKey), QString());
     if (stored.isEmpty()) return;
     if (const auto code = tk86::ParseRestartCode(stored.toStdString())) {
         RestartCode = *code;
         return;
     }
-    std::fprintf(stderr, "tk86: setting RestartCode \"%s\" is not four hex digits; using %04X\n",
-                 qUtf8Printable(stored), tk86::RestartCode);
+    std::fprintf(stderr, "tk86: setting %s \"%s\" is not four hex digits; using %s\n", tk86::RestartCodeKey,
+                 qUtf8Printable(stored), tk86::RestartCodeText(tk86::DefaultRestartCode).c_str());
 }
 
 void frmMain::Form_Unload() {

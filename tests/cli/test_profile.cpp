@@ -256,16 +256,50 @@ private slots:
                  QStringLiteral("01 03 00 28 00 04 C4 01"));
     }
 
+    // Every field of the read-back comparison, one at a time.
+    void differences_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("same") << "" << QStringList{};
+        QTest::newRow("a type") << "type3" << QStringList{"channels[3].type"};
+        QTest::newRow("an offset") << "offset1" << QStringList{"channels[1].offset"};
+        QTest::newRow("baud") << "baud" << QStringList{"line.baud"};
+        QTest::newRow("stop bits") << "stop" << QStringList{"line.stop"};
+        QTest::newRow("parity") << "parity" << QStringList{"line.parity"};
+        QTest::newRow("address, the profile has none") << "address read" << QStringList{};
+        QTest::newRow("address") << "address" << QStringList{"address"};
+        QTest::newRow("several, in the document's order")
+            << "parity offset1 type3 baud"
+            << QStringList{"channels[1].offset", "channels[3].type", "line.baud", "line.parity"};
+    }
     void differences() {
-        Settings a = Sample(), b = Sample();
-        QVERIFY(Differences(a, b).isEmpty());
-        b.offsets[1] = 0;
-        b.types[3] = 0x10;
-        b.baudIndex = 5;
-        b.address = 7; // compared only when the profile holds an address
-        QCOMPARE(Differences(a, b), (QStringList{"channels[1].offset", "channels[3].type", "line.baud"}));
-        a.address = 8;
-        QCOMPARE(Differences(a, b).last(), QStringLiteral("address"));
+        QFETCH(QString, change);
+        QFETCH(QStringList, named);
+        Settings want = Sample(), got = Sample();
+        const QStringList parts = change.split(' ', Qt::SkipEmptyParts);
+        if (parts.contains("type3")) got.types[3] = 0x10;
+        if (parts.contains("offset1")) got.offsets[1] = 0;
+        if (parts.contains("baud")) got.baudIndex = 5;
+        if (parts.contains("stop")) got.stopIndex = 2;
+        if (parts.contains("parity")) got.parityIndex = 1;
+        if (parts.contains("address")) got.address = 7;
+        // The address is compared only when the profile holds one.
+        if (parts.contains("address") && !parts.contains("read")) want.address = 8;
+        QCOMPARE(Differences(want, got), named);
+    }
+
+    // The address goes last: the line settings and everything before them reach the module at its
+    // old address, whatever the address write does to it.
+    void addressWrittenLast() {
+        Settings s = Sample();
+        s.address = 9;
+        QStringList order;
+        for (const Write& w : PlanWrites(s))
+            order << QString::fromStdString(w.what + ' ' +
+                                            tk86::GetHEXString(RequestFrame(1, w)).substr(0, 17));
+        QCOMPARE(order, (QStringList{"types 01 10 00 DC 00 04", "offsets 01 10 01 F4 00 04",
+                                     "baud 01 06 00 1F 00 06", "stop 01 06 00 22 00 01",
+                                     "parity 01 06 00 23 00 02", "address 01 06 00 1E 00 09"}));
     }
 };
 

@@ -137,7 +137,7 @@ private slots:
         const QStringList lines = Lines();
         QCOMPARE(lines.size(), 6);
         QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,device_temp"));
-        QCOMPARE(lines[1], QStringLiteral("2026-06-01T10:00:00.000+00:00,25.3,-10.0,0.0,100.5,30.2"));
+        QCOMPARE(lines[1], QStringLiteral("2026-06-01T10:00:00.000+00:00,25.3,-10,0,100.5,30.2"));
         QCOMPARE(lines[5].left(29), QStringLiteral("2026-06-01T10:00:08.000+00:00"));
         QCOMPARE(asked_, (QList<int>{0x28, 0x20, 0x28, 0x20, 0x28, 0x20, 0x28, 0x20, 0x28, 0x20}));
         QCOMPARE(Stats(), QStringLiteral("周期: 5  缺失应答: 0  跳过: 0  记录中"));
@@ -164,12 +164,12 @@ private slots:
         QTest::addColumn<bool>("muteInternal");
         QTest::addColumn<QString>("cells");
         QTest::addColumn<int>("missed");
-        QTest::newRow("fault in CH2") << -2048 << 302 << false << false << "25.3,,0.0,100.5,30.2" << 0;
+        QTest::newRow("fault in CH2") << -2048 << 302 << false << false << "25.3,,0,100.5,30.2" << 0;
         QTest::newRow("internal -2048 is a value")
-            << 5 << -2048 << false << false << "25.3,0.5,0.0,100.5,-204.8" << 0;
+            << 5 << -2048 << false << false << "25.3,0.5,0,100.5,-204.8" << 0;
         QTest::newRow("no reply to the channels") << 5 << 302 << true << false << ",,,,30.2" << 1;
         QTest::newRow("no reply to the internal read")
-            << 5 << 302 << false << true << "25.3,0.5,0.0,100.5," << 1;
+            << 5 << 302 << false << true << "25.3,0.5,0,100.5," << 1;
         QTest::newRow("no reply at all") << 5 << 302 << true << true << ",,,," << 2;
     }
     void emptyCells() {
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(Text("random_ID"), QStringLiteral("4660"));
         QCOMPARE(Text("CH1"), QStringLiteral("25.3"));
         QCOMPARE(Lines().size(), 2);
-        QCOMPARE(Cells(0).join(QLatin1Char(',')), QStringLiteral("25.3,-10.0,0.0,100.5,30.2"));
+        QCOMPARE(Cells(0).join(QLatin1Char(',')), QStringLiteral("25.3,-10,0,100.5,30.2"));
         fx_->clock.Advance(2000);
         QCOMPARE(Lines().size(), 3);
         QCOMPARE(log_->Cycle().Stats().missed, 0);
