@@ -39,15 +39,18 @@ void DefaultDisposition() {
     }
 }
 
-// On the event loop: every window closes the normal way, the main window's unload included, and
-// the loop ends with status 0.
+bool stopping = false;
+
+// On whichever event loop runs, perhaps a message box's: every loop ends, with status 0. The windows
+// close once they all have (RunEventLoop): closing them here would unload the main window, and with
+// it delete the logger, under a box that the logger (or a cycle of it) still waits on.
 void Stop(QSocketNotifier* notifier) {
     unsigned char drain[16];
     while (::read(pipeRead, drain, sizeof drain) > 0) {
     }
     notifier->setEnabled(false);
     DefaultDisposition();
-    QApplication::closeAllWindows();
+    stopping = true;
     QCoreApplication::exit(0);
 }
 
@@ -73,6 +76,14 @@ bool HandleStopSignals() {
         ::sigaction(s, &action, nullptr);
     }
     return true;
+}
+
+int RunEventLoop() {
+    // A stop taken inside a loop that ran before this one (a box at start-up) ended only that loop.
+    const int status = stopping ? 0 : QApplication::exec();
+    // Every window closes the normal way, the main window's unload included.
+    if (stopping) QApplication::closeAllWindows();
+    return status;
 }
 
 } // namespace tk86
