@@ -61,6 +61,7 @@ bool HandleStopSignals() {
     if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     pipeRead = ends[0];
     pipeWrite = ends[1];
+    stopping = false;
     auto* notifier = new QSocketNotifier(pipeRead, QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] { Stop(notifier); });
 
