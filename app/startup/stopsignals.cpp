@@ -82,8 +82,12 @@ bool HandleStopSignals() {
 int RunEventLoop() {
     // A stop taken inside a loop that ran before this one (a box at start-up) ended only that loop.
     const int status = stopping ? 0 : QApplication::exec();
-    // Every window closes the normal way, the main window's unload included.
-    if (stopping) QApplication::closeAllWindows();
+    if (stopping) {
+        // Every window closes the normal way, the main window's unload included; a box that a
+        // closing window shows (the logger's last sync failing) returns at once instead of waiting.
+        QCoreApplication::exit(0);
+        QApplication::closeAllWindows();
+    }
     return status;
 }
 
