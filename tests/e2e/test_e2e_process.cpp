@@ -211,9 +211,12 @@ private slots:
         const QByteArray after = f.readAll();
         QVERIFY(after.startsWith(before));
         QVERIFY(after.endsWith('\n'));
-        const QList<QByteArray> rows = after.mid(before.size()).split('\n');
-        QCOMPARE(rows.size(), 3); // two rows and the empty piece after the last line end
-        for (const QByteArray& row : rows.mid(0, 2))
+        QVERIFY(after.size() <= before.size() + 150);
+        // Whole rows only, as many as fitted; the one cut short was taken back out.
+        QList<QByteArray> rows = after.mid(before.size()).split('\n');
+        QCOMPARE(rows.takeLast(), QByteArray());
+        QVERIFY(!rows.isEmpty());
+        for (const QByteArray& row : rows)
             QVERIFY2(
                 QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT[0-9:.]{12}[+-]\\d\\d:\\d\\d(,(-?\\d+\\.\\d)?){5}$")
                     .match(QString::fromLatin1(row))
