@@ -65,6 +65,7 @@ tk86::logger::LogRow RowFrom(Bytes& in) {
     return row;
 }
 
+// A folder of its own, removed with its file when the program ends.
 std::string Folder() {
     static const std::string folder = [] {
         char name[] = "/tmp/fuzz_csvappend-XXXXXX";
@@ -74,6 +75,13 @@ std::string Folder() {
         ::tzset();
         return std::string(made);
     }();
+    static const bool cleanup = [] {
+        return std::atexit([] {
+                   ::unlink((folder + "/log.csv").c_str());
+                   ::rmdir(folder.c_str());
+               }) == 0;
+    }();
+    static_cast<void>(cleanup);
     return folder;
 }
 
