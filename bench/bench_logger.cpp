@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The data logger's chart with a day at 1 s (86 400 points in each of its five series, a few faults
 // and missed replies among them): the memory those points take, and how long a redraw takes after a
-// new point and after a resize. The CSV row's write is timed too: it happens inside a cycle.
-#include "app/logger/csvlog.h"
+// new point and after a resize. The CSV row's write is timed too (it happens inside a cycle), and
+// the sync that hands the rows to the disk.
+#include "app/logger/csvfile.h"
 #include "app/logger/trendchart.h"
 #include "bench/benchutil.h"
 
@@ -58,18 +59,26 @@ int Child(int points) {
     }
     malloc_trim(0);
     const long after = bench::RssKb();
-    // The CSV row of one cycle, written through to the system.
+    // The CSV row of one cycle, written through to the system (with the check that the path still
+    // names the file), and the sync that hands the rows to the disk at least every 10 s: at 1 s,
+    // one sync for ten rows.
     QTemporaryDir dir;
     tk86::logger::CsvFile file;
-    if (!file.Open(dir.filePath(QStringLiteral("bench.csv")).toStdString()).empty()) return 1;
-    std::vector<double> rows;
+    if (!file.Open(dir.filePath(QStringLiteral("bench.csv")).toStdString()).ok()) return 1;
+    std::vector<double> rows, syncs;
     for (int i = 0; i < 200; ++i) {
         const double start = bench::NowMs();
-        if (!file.Append({std::chrono::system_clock::now(), ValuesAt(i)}).empty()) return 1;
+        if (!file.Append({std::chrono::system_clock::now(), ValuesAt(i)}).ok()) return 1;
         rows.push_back(bench::NowMs() - start);
+        if (i % 10 != 9) continue;
+        const double synced = bench::NowMs();
+        if (!file.Sync().ok()) return 1;
+        syncs.push_back(bench::NowMs() - synced);
     }
-    std::printf("point %f\nresize %f\nmemory %f\nrow %f\n", bench::SpreadOf(fresh).max,
-                bench::SpreadOf(resized).max, (after - before) / 1024.0, bench::SpreadOf(rows).max);
+    const double perRow = bench::SpreadOf(rows).median + bench::SpreadOf(syncs).median / 10;
+    std::printf("point %f\nresize %f\nmemory %f\nrow %f\nsync %f\nperrow %f\n", bench::SpreadOf(fresh).max,
+                bench::SpreadOf(resized).max, (after - before) / 1024.0, bench::SpreadOf(rows).max,
+                bench::SpreadOf(syncs).median, perRow);
     return 0;
 }
 
@@ -85,7 +94,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     const int runs = quick ? 1 : 3;
-    std::vector<double> point, resize, memory, row;
+    std::vector<double> point, resize, memory, row, sync, perRow;
     for (int r = 0; r < runs; ++r) {
         const QMap<QString, double> v = bench::ChildFigures(quick, QStringLiteral("logger chart"));
         if (!v.contains(QStringLiteral("row")))
@@ -94,9 +103,11 @@ int main(int argc, char** argv) {
         resize.push_back(v[QStringLiteral("resize")]);
         memory.push_back(v[QStringLiteral("memory")]);
         row.push_back(v[QStringLiteral("row")]);
+        sync.push_back(v[QStringLiteral("sync")]);
+        perRow.push_back(v[QStringLiteral("perrow")]);
     }
     const auto p = bench::SpreadOf(point), z = bench::SpreadOf(resize), m = bench::SpreadOf(memory),
-               w = bench::SpreadOf(row);
+               w = bench::SpreadOf(row), y = bench::SpreadOf(sync), c = bench::SpreadOf(perRow);
     const QString n = QString::number(points);
     bench::Row(QStringLiteral("Logger chart, redraw after a new point, 5 × %1 points (slowest of 20)").arg(n),
                bench::Show(p, 1, QStringLiteral("ms"), runs), QStringLiteral("under 50 ms"), p.median < 50);
@@ -106,5 +117,9 @@ int main(int argc, char** argv) {
                bench::Show(m, 1, QStringLiteral("MB"), runs), QStringLiteral("under 30 MB"), m.median < 30);
     bench::Row(QStringLiteral("Logger CSV row written through (slowest of 200)"),
                bench::Show(w, 3, QStringLiteral("ms"), runs), QStringLiteral("under 1 ms"), w.median < 1);
+    bench::Row(QStringLiteral("Logger CSV sync of ten rows, fdatasync (median of 20)"),
+               bench::Show(y, 3, QStringLiteral("ms"), runs), QStringLiteral("under 10 ms"), y.median < 10);
+    bench::Row(QStringLiteral("Logger CSV cost per row at 1 s: its write and a tenth of a sync (median)"),
+               bench::Show(c, 3, QStringLiteral("ms"), runs), QStringLiteral("under 1 ms"), c.median < 1);
     return 0;
 }

@@ -199,6 +199,38 @@
         <source>数据记录已停止: </source>
         <translation>Data logging stopped: </translation>
     </message>
+    <message>
+        <source>是文件夹</source>
+        <translation>is a folder</translation>
+    </message>
+    <message>
+        <source>是命名管道, 不是普通文件</source>
+        <translation>is a named pipe, not a regular file</translation>
+    </message>
+    <message>
+        <source>是设备, 不是普通文件</source>
+        <translation>is a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>是套接字, 不是普通文件</source>
+        <translation>is a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>另一个程序正在记录到此文件</source>
+        <translation>another program is logging into this file</translation>
+    </message>
+    <message>
+        <source>文件已被删除、改名或替换, 无法在原路径继续: </source>
+        <translation>the file was deleted, renamed or replaced, and logging cannot go on at its path: </translation>
+    </message>
+    <message>
+        <source>文件已被删除、改名或替换, 记录继续写入 %1</source>
+        <translation>the file was deleted, renamed or replaced: logging goes on in %1</translation>
+    </message>
+    <message>
+        <source>已删除文件末尾不完整的一行 (%1 字节)</source>
+        <translation>dropped an unfinished last line (%1 bytes) from the end of the file</translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>

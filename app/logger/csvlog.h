@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The logger's CSV file: one row per cycle, `time,CH1,CH2,CH3,CH4,device_temp`. Pure C++ over POSIX
-// file calls, no Qt. Each row goes to the system in one write, so a crash or a kill leaves every row
-// written so far whole; nothing is kept in a user-space buffer.
+// The logger's CSV text: one row per cycle, `time,CH1,CH2,CH3,CH4,device_temp`. Pure C++, no Qt.
+// The file itself is csvfile.h's.
 #include <array>
 #include <chrono>
 #include <optional>
@@ -28,26 +27,5 @@ std::string IsoLocalTime(std::chrono::system_clock::time_point time);
 std::optional<int> ParseTenths(std::string_view text);
 // One row, line end included.
 std::string CsvLine(const LogRow& row);
-
-class CsvFile {
-public:
-    CsvFile() = default;
-    ~CsvFile();
-    CsvFile(const CsvFile&) = delete;
-    CsvFile& operator=(const CsvFile&) = delete;
-
-    // Opens for appending, creating the file if needed; a new or empty file gets the header, and an
-    // existing one whose last line was cut off gets a line end first, so the next row stands alone.
-    // Returns an error text, empty on success.
-    std::string Open(const std::string& path);
-    // Writes one row in one piece; returns an error text, empty on success.
-    std::string Append(const LogRow& row);
-    void Close();
-    bool IsOpen() const { return fd_ >= 0; }
-
-private:
-    std::string Write(std::string_view data);
-    int fd_ = -1;
-};
 
 } // namespace tk86::logger

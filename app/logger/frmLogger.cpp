@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/frmLogger.h"
 
+#include "app/logger/csvtexts.h"
 #include "app/logger/loggertexts.h"
 #include "app/logger/trendchart.h"
 #include "app/window/frmMain.h"
 #include "device/replies.h"
+#include "platform/clock.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
+#include "platform/timer.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -28,6 +31,7 @@ const QString Section = QStringLiteral("Config");
 const QString IntervalKey = QStringLiteral("LogInterval");
 const QString FileKey = QStringLiteral("LogFile");
 constexpr int DefaultInterval = 2;
+constexpr int SyncMs = 10000;
 
 QString App() {
     return tk86::ExecutableBaseName();
@@ -57,6 +61,9 @@ frmLogger::frmLogger(frmMain& window)
     : QWidget(&window, Qt::Window), window_(window), target_(std::make_unique<WindowTarget>(window)) {
     setObjectName(QStringLiteral("frmLogger"));
     cycle_ = new tk86::logger::LogCycle(*target_, this);
+    syncTimer_ = tk86::CreateTimer(this);
+    syncTimer_->setObjectName(QStringLiteral("logSyncTimer"));
+    syncTimer_->SetInterval(SyncMs);
 
     logInterval = Named(new QSpinBox(this), "logInterval");
     logInterval->setRange(1, 3600);
@@ -102,6 +109,7 @@ frmLogger::frmLogger(frmMain& window)
     connect(cycle_, &tk86::logger::LogCycle::RowReady, this, &frmLogger::OnRow);
     connect(cycle_, &tk86::logger::LogCycle::StatsChanged, this, &frmLogger::ShowStats);
     connect(cycle_, &tk86::logger::LogCycle::Ended, this, &frmLogger::OnEnded);
+    connect(syncTimer_, &tk86::Timer::Tick, this, &frmLogger::SyncFile);
     ShowStats();
     ShowState();
 }
@@ -132,14 +140,18 @@ bool frmLogger::StartLogging() {
     }
     tk86::SaveSetting(App(), Section, FileKey, path);
     tk86::SaveSetting(App(), Section, IntervalKey, QString::number(logInterval->value()));
-    const std::string error = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString());
-    if (!error.empty()) {
-        Refuse(text::FileFailed(QString::fromLocal8Bit(error.c_str())));
+    const auto opened = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString());
+    if (!opened.ok()) {
+        fileNotice_.clear();
+        Refuse(text::FileFailed(text::FileProblem(opened, path)));
         return false;
     }
+    filePath_ = path;
+    fileNotice_ = text::FileNotice(opened, path);
     endText_.clear();
     fileError_.clear();
     logChart->Clear();
+    syncTimer_->SetEnabled(true);
     cycle_->Start(logInterval->value());
     ShowState();
     return Logging();
@@ -149,28 +161,42 @@ void frmLogger::StopLogging() {
     cycle_->Stop(tk86::logger::EndReason::User);
 }
 
+// Only a row that reached the file is drawn (and counted, by the cycle: a stop here uncounts it).
 void frmLogger::OnRow(const tk86::logger::LogRow& row) {
-    const std::string error = file_.Append(row);
+    const auto written = file_.Append(row);
+    if (!written.ok()) {
+        fileError_ = text::FileProblem(written, filePath_);
+        cycle_->Stop(tk86::logger::EndReason::FileFailed);
+        return;
+    }
+    if (const QString notice = text::FileNotice(written, filePath_); !notice.isEmpty()) fileNotice_ = notice;
     logChart->Append(
         std::chrono::duration_cast<std::chrono::milliseconds>(row.time.time_since_epoch()).count(),
         row.tenths);
-    if (!error.empty()) {
-        fileError_ = QString::fromLocal8Bit(error.c_str());
-        cycle_->Stop(tk86::logger::EndReason::FileFailed);
-    }
+}
+
+void frmLogger::SyncFile() {
+    const auto synced = file_.Sync();
+    if (synced.ok()) return;
+    fileError_ = text::FileProblem(synced, filePath_);
+    cycle_->Stop(tk86::logger::EndReason::FileFailed);
 }
 
 void frmLogger::OnEnded(tk86::logger::EndReason reason) {
-    file_.Close();
-    if (reason == tk86::logger::EndReason::FileFailed) {
-        endText_ = text::FileFailed(fileError_);
-        tk86::ShowMessage(endText_, tk86::MsgIcon::Information, text::WindowTitle(), this);
-    } else {
-        endText_ = text::Reason(reason);
+    syncTimer_->SetEnabled(false);
+    // The last rows reach the disk before logging counts as ended.
+    const auto closed = file_.Close();
+    if (!closed.ok() && reason != tk86::logger::EndReason::FileFailed) {
+        fileError_ = text::FileProblem(closed, filePath_);
+        reason = tk86::logger::EndReason::FileFailed;
     }
+    const bool failed = reason == tk86::logger::EndReason::FileFailed;
+    endText_ = failed ? text::FileFailed(fileError_) : text::Reason(reason);
     if (reason != tk86::logger::EndReason::User) window_.ShowStatusText(text::Ended(endText_));
+    // The window shows that logging has stopped while the box is up.
     ShowStats();
     ShowState();
+    if (failed) tk86::ShowMessage(endText_, tk86::MsgIcon::Information, text::WindowTitle(), this);
 }
 
 void frmLogger::ShowStats() {
@@ -179,6 +205,7 @@ void frmLogger::ShowStats() {
         s += QStringLiteral("  ") + text::Running();
     else if (!endText_.isEmpty())
         s += QStringLiteral("  ") + endText_;
+    if (!fileNotice_.isEmpty()) s += QStringLiteral("  ") + fileNotice_;
     logStats->setText(s);
 }
 

@@ -4,7 +4,7 @@
 // the run, and the live chart. Beside the main window, not modal; closing it stops logging. Its reads
 // go through the main window's buttons (LogCycle), so the fields, the monitor and every reply rule
 // work for them as for a click.
-#include "app/logger/csvlog.h"
+#include "app/logger/csvfile.h"
 #include "app/logger/logcycle.h"
 
 #include <QWidget>
@@ -15,6 +15,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+
+namespace tk86 {
+class Timer;
+}
 
 namespace tk86::logger {
 class TrendChart;
@@ -27,6 +31,7 @@ public:
     ~frmLogger() override;
 
     tk86::logger::LogCycle& Cycle() { return *cycle_; }
+    const tk86::logger::CsvFile& File() const { return file_; }
     bool Logging() const;
     // Starts as the start button does; false (and told why) when it cannot.
     bool StartLogging();
@@ -42,6 +47,7 @@ private:
     void Browse();
     void OnRow(const tk86::logger::LogRow& row);
     void OnEnded(tk86::logger::EndReason reason);
+    void SyncFile();
     void ShowStats();
     void ShowState();
     void Refuse(const QString& why);
@@ -50,8 +56,12 @@ private:
     std::unique_ptr<tk86::logger::LogTarget> target_;
     tk86::logger::LogCycle* cycle_ = nullptr;
     tk86::logger::CsvFile file_;
+    QString filePath_; // the file logged into, as the user typed it
     QString fileError_;
+    QString fileNotice_; // what was done to the file this run (a cut line dropped, a file made anew)
     QString endText_;
+    // The rows reach the disk at least this often, not only the page cache.
+    tk86::Timer* syncTimer_ = nullptr;
 
     QSpinBox* logInterval = nullptr;
     QPushButton* logStart = nullptr;

@@ -146,8 +146,9 @@ void LogCycle::OnOutcome(tk86::Pending, const tk86::ReplyOutcome& outcome) {
 
 void LogCycle::FinishCycle() {
     stage_ = Stage::Idle;
-    ++stats_.cycles;
     emit RowReady(row_);
+    // A row whose handler stopped (it could not be written) is not counted.
+    if (running_) ++stats_.cycles;
     // The user's presses go out now, between this cycle and the next.
     target_.HoldPresses(false);
     if (!running_) return;

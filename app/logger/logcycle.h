@@ -43,7 +43,7 @@ enum class EndReason {
 };
 
 struct LogStats {
-    int cycles = 0;  // rows made
+    int cycles = 0;  // rows kept (not one whose handler stopped logging)
     int missed = 0;  // reads that got no usable reply
     int skipped = 0; // cycles that could not start before the next fell due
 };

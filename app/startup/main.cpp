@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
     tk86::ArmSelfTest();
     tk86::ArmLogSelfTest();
     Module1::Main();
-    return app.exec();
+    return tk86::RunEventLoop();
 }

@@ -2,6 +2,7 @@
 // The data logger window on the fake line and virtual time: when its cycles run and what they send,
 // the rows they write (faults and missed replies as empty cells), cycles that wait or are skipped,
 // the user's own presses between cycles, and how logging ends.
+#include "app/logger/csvfile.h"
 #include "app/logger/frmLogger.h"
 #include "app/logger/trendchart.h"
 #include "app/window/frmMain.h"
@@ -11,6 +12,7 @@
 #include "tests/support/windowfixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,8 +23,10 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -289,26 +293,159 @@ private slots:
         QVERIFY(Stats().contains(QStringLiteral("文件写入失败")));
         QVERIFY(tests::Ctl<QLabel>(w_, "statusOutcome")->text().startsWith(QStringLiteral("数据记录已停止")));
     }
+    // A full disk mid-run (a file size limit cuts the write as a full disk does): the part of the
+    // row that got in is undone, the row is neither counted nor drawn, and while the box is up the
+    // window already shows that logging stopped.
+    void writeFailsMidRun_data() {
+        QTest::addColumn<int>("room"); // bytes of the row that fit
+        QTest::newRow("no room") << 0;
+        QTest::newRow("part of a row") << 10;
+    }
     void writeFailsMidRun() {
+        QFETCH(int, room);
         Start(2);
         fx_->clock.Advance(1500);
         QCOMPARE(Lines().size(), 2);
-        const qint64 size = QFileInfo(path_).size();
-        // A file size limit at the present size: the next row's write fails (EFBIG, not a signal).
-        std::signal(SIGXFSZ, SIG_IGN);
+        const QByteArray before = [this] {
+            QFile f(path_);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        bool loggingAtBox = true, startAtBox = false;
+        QString statsAtBox;
+        fx_->onMessage = [&] {
+            loggingAtBox = log_->Logging();
+            startAtBox = tests::Ctl<QPushButton>(w_, "logStart")->isEnabled();
+            statsAtBox = Stats();
+        };
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
         rlimit small = old;
-        small.rlim_cur = static_cast<rlim_t>(size);
+        small.rlim_cur = static_cast<rlim_t>(before.size() + room);
         setrlimit(RLIMIT_FSIZE, &small);
         fx_->clock.Advance(2000);
         setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, handler);
+        fx_->onMessage = {};
         QVERIFY(!log_->Logging());
         QCOMPARE(fx_->messages.size(), 1);
-        QVERIFY2(fx_->messages[0].text.startsWith(QStringLiteral("文件写入失败: ")),
-                 qPrintable(fx_->messages[0].text));
-        QCOMPARE(QFileInfo(path_).size(), size);
+        QCOMPARE(fx_->messages[0].text, QStringLiteral("文件写入失败: ") + path_ + QStringLiteral(": ") +
+                                            QString::fromLocal8Bit(strerror(EFBIG)));
+        QVERIFY(!loggingAtBox);
+        QVERIFY(startAtBox);
+        QVERIFY2(statsAtBox.startsWith(QStringLiteral("周期: 1  ")) &&
+                     statsAtBox.contains(QStringLiteral("文件写入失败")),
+                 qPrintable(statsAtBox));
+        QFile f(path_);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(log_->Cycle().Stats().cycles, 1);
+        QCOMPARE(tests::Ctl<tk86::logger::TrendChart>(w_, "logChart")->PointCount(), std::size_t{1});
+    }
+
+    // Why a file is refused, naming it: its kind, checked before it is opened, or another writer.
+    void fileRefusedWithTheReason_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "fifo" << QStringLiteral("是命名管道, 不是普通文件");
+        QTest::newRow("device") << "device" << QStringLiteral("是设备, 不是普通文件");
+        QTest::newRow("folder") << "folder" << QStringLiteral("是文件夹");
+        QTest::newRow("second writer") << "locked"
+                                       << QStringLiteral("另一个程序正在记录到此文件 (test_logger, pid %1)")
+                                              .arg(QCoreApplication::applicationPid());
+    }
+    void fileRefusedWithTheReason() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        tk86::logger::CsvFile other;
+        if (kind == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(path_).constData(), 0600) == 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path_));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path_));
+        } else {
+            QVERIFY(other.Open(QFile::encodeName(path_).toStdString()).ok());
+        }
+        Start(2);
+        QVERIFY(!log_->Logging());
+        QCOMPARE(fx_->Texts(),
+                 QStringList{QStringLiteral("文件写入失败: ") + path_ + QStringLiteral(": ") + reason});
+        fx_->clock.Advance(3000);
+        QVERIFY(asked_.isEmpty());
+        if (kind == "folder") QDir(path_).removeRecursively();
+    }
+
+    // A line cut by a power cut is dropped before the run appends, and the logger says so once.
+    void cutLineDropped() {
+        const QByteArray old =
+            "time,CH1,CH2,CH3,CH4,device_temp\n2026-01-01T00:00:00.000+00:00,1.0,2.0,3.0,4.0,5.0\n";
+        const QByteArray cut = "2026-06-01T12:00:00.042+02:00,23.5,,350.8,249.5,3";
+        {
+            QFile f(path_);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old + cut + QByteArray(3, '\0'));
+        }
+        Start(2);
+        fx_->clock.Advance(3500);
+        const QString said = QStringLiteral("已删除文件末尾不完整的一行 (%1 字节)").arg(cut.size() + 3);
+        QVERIFY2(Stats().endsWith(QStringLiteral("记录中  ") + said), qPrintable(Stats()));
+        QCOMPARE(Lines().size(), 4);
+        QCOMPARE(Lines().mid(0, 2).join('\n').toUtf8() + '\n', old);
+        QCOMPARE(Cells(1).join(QLatin1Char(',')), QStringLiteral("25.3,-10.0,0.0,100.5,30.2"));
+        // Said for the run it concerns: the next run has nothing to drop.
+        Click("logStop");
+        Start(2);
+        QVERIFY2(!Stats().contains(said), qPrintable(Stats()));
+    }
+
+    // The file deleted mid-run: the next row goes to a new file at the path, header first, and the
+    // logger says so; a folder in its place ends logging with the reason.
+    void fileGoneMidRun_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced by a folder") << true;
+    }
+    void fileGoneMidRun() {
+        QFETCH(bool, folder);
+        Start(2);
+        fx_->clock.Advance(1500);
+        QVERIFY(QFile::remove(path_));
+        if (folder) QVERIFY(QDir().mkdir(path_));
+        fx_->clock.Advance(2000);
+        if (folder) {
+            QVERIFY(!log_->Logging());
+            QCOMPARE(fx_->Texts(),
+                     QStringList{QStringLiteral("文件写入失败: ") + path_ +
+                                 QStringLiteral(": 文件已被删除、改名或替换, 无法在原路径继续: 是文件夹")});
+            QCOMPARE(log_->Cycle().Stats().cycles, 1);
+            QDir(path_).removeRecursively();
+            return;
+        }
+        QVERIFY(log_->Logging());
+        QVERIFY2(Stats().endsWith(QStringLiteral("文件已被删除、改名或替换, 记录继续写入 ") + path_),
+                 qPrintable(Stats()));
         QCOMPARE(Lines().size(), 2);
+        QCOMPARE(Lines().value(0), QStringLiteral("time,CH1,CH2,CH3,CH4,device_temp"));
+        fx_->clock.Advance(2000);
+        QCOMPARE(Lines().size(), 3);
+        QCOMPARE(log_->Cycle().Stats().cycles, 3);
+        QVERIFY(fx_->messages.isEmpty());
+    }
+
+    // The rows reach the disk within 10 s of being written, and at the stop.
+    void syncsEvery10s() {
+        Start(1);
+        fx_->clock.Advance(9900);
+        QCOMPARE(log_->File().SyncCount(), std::size_t{0});
+        fx_->clock.Advance(100);
+        QCOMPARE(log_->File().SyncCount(), std::size_t{1});
+        fx_->clock.Advance(10000);
+        QCOMPARE(log_->File().SyncCount(), std::size_t{2});
+        fx_->clock.Advance(5000);
+        Click("logStop");
+        QCOMPARE(log_->File().SyncCount(), std::size_t{3});
+        QCOMPARE(Lines().size(), 26); // the header and the rows of 0 to 24 s
     }
 
     // Interval and file are remembered; the browse button asks for a file to append to.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The logger's pure parts: the CSV text (time stamps, tenths), the file's header and append rules,
-// the chart's thinning to one low and one high per pixel column, and its axes' ranges and ticks.
+// The logger's pure parts: the CSV text (time stamps, tenths), the chart's thinning to one low and
+// one high per pixel column, and its axes' ranges and ticks.
 #include "app/logger/chartscale.h"
 #include "app/logger/csvlog.h"
 #include "app/logger/decimate.h"
@@ -76,53 +76,6 @@ private slots:
                  QStringLiteral("2026-06-01T10:00:00.000+00:00,25.3,,0,-1.2,\n"));
         qunsetenv("TZ");
         tzset();
-    }
-
-    // A new or empty file gets the header; an existing one is appended to, a cut last line ended first.
-    void fileRules_data() {
-        QTest::addColumn<bool>("exists");
-        QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<QByteArray>("prefix"); // what comes before the new row
-        const QByteArray header = "time,CH1,CH2,CH3,CH4,device_temp\n";
-        const QByteArray old = header + "2026-01-01T00:00:00.000+00:00,1.0,2.0,3.0,4.0,5.0\n";
-        QTest::newRow("new file") << false << QByteArray() << header;
-        QTest::newRow("empty file") << true << QByteArray() << header;
-        QTest::newRow("rows kept") << true << old << old;
-        QTest::newRow("cut last line")
-            << true << QByteArray(old + "2026-01-01T00:00") << QByteArray(old + "2026-01-01T00:00\n");
-    }
-    void fileRules() {
-        QFETCH(bool, exists);
-        QFETCH(QByteArray, before);
-        QFETCH(QByteArray, prefix);
-        const QString path = dir_.filePath(QStringLiteral("%1.csv").arg(QTest::currentDataTag()));
-        if (exists) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(before);
-        }
-        qputenv("TZ", "UTC0");
-        tzset();
-        const LogRow row{std::chrono::system_clock::time_point(std::chrono::milliseconds(1780308000000)),
-                         {1, 2, 3, 4, 5}};
-        {
-            CsvFile file;
-            QCOMPARE(QString::fromStdString(file.Open(path.toStdString())), QString());
-            QCOMPARE(QString::fromStdString(file.Append(row)), QString());
-            // Written through to the system at once: another reader sees the row before the close.
-            QFile peek(path);
-            QVERIFY(peek.open(QIODevice::ReadOnly));
-            QCOMPARE(peek.readAll(), prefix + QByteArray::fromStdString(CsvLine(row)));
-        }
-        qunsetenv("TZ");
-        tzset();
-    }
-    void fileRefused() {
-        CsvFile file;
-        QVERIFY(!file.Open(dir_.path().toStdString()).empty()); // a folder
-        QVERIFY(!file.Open(dir_.filePath("no/such/dir.csv").toStdString()).empty());
-        QVERIFY(!file.IsOpen());
-        QVERIFY(!file.Append(LogRow{}).empty());
     }
 
     // One low and one high per column, in time order; gaps break the line only where a column holds
