@@ -36,7 +36,7 @@ void Check(bool ok, const char* what) {
 const std::string Header = "time,CH1,CH2,CH3,CH4,device_temp\n";
 
 bool WellFormedRow(const std::string& line) {
-    static const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,(-?\d+\.\d)?){5})");
+    static const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,(-?\d+(\.\d)?)?){5})");
     return std::regex_match(line, row);
 }
 

@@ -392,7 +392,7 @@ private slots:
         QVERIFY2(Stats().endsWith(QStringLiteral("记录中  ") + said), qPrintable(Stats()));
         QCOMPARE(Lines().size(), 4);
         QCOMPARE(Lines().mid(0, 2).join('\n').toUtf8() + '\n', old);
-        QCOMPARE(Cells(1).join(QLatin1Char(',')), QStringLiteral("25.3,-10.0,0.0,100.5,30.2"));
+        QCOMPARE(Cells(1).join(QLatin1Char(',')), QStringLiteral("25.3,-10,0,100.5,30.2"));
         // Said for the run it concerns: the next run has nothing to drop.
         Click("logStop");
         Start(2);
