@@ -217,11 +217,11 @@ private slots:
         QCOMPARE(rows.takeLast(), QByteArray());
         QVERIFY(!rows.isEmpty());
         for (const QByteArray& row : rows)
-            QVERIFY2(
-                QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT[0-9:.]{12}[+-]\\d\\d:\\d\\d(,(-?\\d+(\\.\\d)?)?){5}$")
-                    .match(QString::fromLatin1(row))
-                    .hasMatch(),
-                row.constData());
+            QVERIFY2(QRegularExpression(
+                         "^\\d{4}-\\d\\d-\\d\\dT[0-9:.]{12}[+-]\\d\\d:\\d\\d(,(-?\\d+(\\.\\d)?)?){5}$")
+                         .match(QString::fromLatin1(row))
+                         .hasMatch(),
+                     row.constData());
     }
 
     void oddSettingsFileStartsWithDefaults_data() {
