@@ -39,6 +39,9 @@ constexpr std::size_t MaxReplyBytes = 256;
 constexpr int MinSettleMs = 100;
 // A line that never goes quiet is given up on after this many settle periods.
 constexpr int MaxSettlePeriods = 10;
+// When the port closes after a failed request, the quiet awaited is at most this long: the program's
+// end is not held up by a whole long timeout.
+constexpr int MaxSettleAtCloseMs = 1000;
 
 Outcome OutcomeOf(ReplyKind k) {
     switch (k) {
@@ -71,6 +74,8 @@ double CharacterMicros(int baud, char parity, int stopBits) {
 
 Master::~Master() {
     if (ctx_) {
+        // A late reply of this program's last request must not answer another program's first.
+        Settle(MaxSettleAtCloseMs);
         // A broadcast's frame leaves the port before the program ends.
         if (modbus_get_socket(ctx_) >= 0) tcdrain(modbus_get_socket(ctx_));
         modbus_close(ctx_);
@@ -184,10 +189,10 @@ std::size_t Master::Drain(ByteArray* into) {
     return total;
 }
 
-void Master::Settle() {
+void Master::Settle(int atMostMs) {
     if (!unsettled_ || !settle_) return;
     unsettled_ = false;
-    const int quietMs = std::max(timeoutMs_, MinSettleMs);
+    const int quietMs = std::min(std::max(timeoutMs_, MinSettleMs), atMostMs);
     const auto quiet = std::chrono::milliseconds(quietMs);
     const auto giveUp = settleFrom_ + MaxSettlePeriods * quiet;
     auto last = settleFrom_;

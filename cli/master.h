@@ -80,7 +80,7 @@ private:
     Reply Receive(const ByteArray& request, Clock::time_point sentAt);
     bool Send(const ByteArray& frame);
     void QuietLine();
-    void Settle();
+    void Settle(int atMostMs = 1 << 30);
     // 1: bytes to read, 0: the time came, -1: a stop signal.
     int Wait(Clock::time_point until);
     // Reads what is there; into (when given) keeps it.

@@ -293,8 +293,9 @@ int RunScan(const Invocation& inv) {
                 Out(w.Row(row));
             }
         }
-        // The last station asked may answer after its wait too.
-        const ByteArray tail = m.Listen(wait);
+        // The last station asked may answer after its wait too: listened for as long as a read's
+        // default wait at least.
+        const ByteArray tail = m.Listen(std::max(wait, 500));
         if (tail.size() >= 5 && (tail[1] & 0x7F) == Func::ReadHolding) late(tail[0]);
     }
     if (portFailed) return Exit::Port;
@@ -306,13 +307,12 @@ int RunScan(const Invocation& inv) {
     return Exit::Ok;
 }
 
-// The faults and missed replies of a row, for its CSV cell: "CH2: channel error (-2048)",
-// "CH1-CH4: no reply within 500 ms"; empty when every value came.
-QString RowFaults(const Record& values) {
+// The faults and missed replies of one read's fields, for a row's CSV cell: "CH2: channel error
+// (-2048)", "CH1-CH4: no reply within 500 ms" (the fields of one failed read share its reason).
+QStringList Faults(const Record& values) {
     QStringList out;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (values[i].reason.isEmpty()) continue;
-        // The fields of one failed request share its reason: named once, as a range.
         std::size_t j = i;
         while (j + 1 < values.size() && values[j + 1].reason == values[i].reason)
             ++j;
@@ -320,7 +320,7 @@ QString RowFaults(const Record& values) {
                    values[i].reason;
         i = j;
     }
-    return out.join(QStringLiteral("; "));
+    return out;
 }
 
 int RunWatch(const Invocation& inv) {
@@ -347,13 +347,14 @@ int RunWatch(const Invocation& inv) {
         // A row the signal cut short is not printed: every row printed is whole.
         if (StopRequested()) break;
         device.front().name = QStringLiteral("device_temp");
+        const QString faults = (Faults(values) + Faults(device)).join(QStringLiteral("; "));
         values.insert(values.end(), device.begin(), device.end());
         status.Note(rowStatus.code);
         Record row{Plain(QStringLiteral("time"), QString::fromStdString(LocalTimeText(time)))};
         row.insert(row.end(), values.begin(), values.end());
-        if (inv.format == Format::Csv) row.push_back(Plain(QStringLiteral("faults"), RowFaults(values)));
+        if (inv.format == Format::Csv) row.push_back(Plain(QStringLiteral("faults"), faults));
         Out(w.Row(row));
-        ++rows;
+        if (inv.count != 0 && ++rows >= inv.count) break;
         // The next slot is the last one that fell due while this row was read; a slot already past
         // when the next fell due too is skipped and counted, as the window's logger does.
         const auto end = Clock::now();
