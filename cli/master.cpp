@@ -290,14 +290,15 @@ bool Master::Send(const ByteArray& frame) {
 Reply Master::Transact(const ByteArray& request) {
     Reply r;
     for (int attempt = 0; attempt <= retries_; ++attempt) {
+        Settle();
+        QuietLine();
+        // A stop signal during the waits sends nothing more.
         if (StopRequested()) {
-            r.outcome = Outcome::Interrupted;
-            r.told.outcome = Outcome::Interrupted;
+            r = Reply{};
+            r.outcome = r.told.outcome = Outcome::Interrupted;
             r.detail = Words(r.told);
             return r;
         }
-        Settle();
-        QuietLine();
         // Whatever is left on the line belongs to no request of ours.
         Drain(nullptr);
         if (!Send(request)) {
@@ -328,6 +329,7 @@ Reply Master::Write(const profile::Write& w) {
 bool Master::Broadcast(const profile::Write& w) {
     Settle();
     QuietLine();
+    if (StopRequested()) return false;
     Drain(nullptr);
     const bool sent = Send(profile::RequestFrame(BroadcastAddress, w));
     tcdrain(Fd());

@@ -54,15 +54,19 @@ struct Status {
 
 // The device of --port (a path, or COMn for port n of the port map) or the first port found.
 std::optional<QString> Device(const QString& given, QString& error) {
-    static const QRegularExpression com(QStringLiteral("^COM(\\d+)$"));
     if (given.isEmpty()) {
         const QString first = PortMap::Instance().Path(1);
         if (first.isEmpty())
             error = QStringLiteral("no serial port found (give --port DEV, or set TK86_PORTS)");
         return first.isEmpty() ? std::nullopt : std::optional<QString>(first);
     }
-    if (const auto m = com.match(given); m.hasMatch()) {
-        const QString path = PortMap::Instance().Path(m.captured(1).toInt());
+    // "COMn": port n of the port map (read without a regular expression, whose compiling would cost
+    // a read more than its frames).
+    const QStringView digits = QStringView(given).mid(3);
+    const bool com = given.startsWith(QLatin1String("COM")) && !digits.isEmpty() &&
+                     std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+    if (com) {
+        const QString path = PortMap::Instance().Path(digits.toInt());
         if (path.isEmpty()) error = QStringLiteral("%1: no such port in the port list").arg(given);
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     }
@@ -159,7 +163,7 @@ int RunSet(const Invocation& inv) {
     for (const Assignment& a : list) {
         if (inv.broadcast) {
             if (!m.Broadcast(a.write)) {
-                Err(a.shown.name + ": the frame could not be sent");
+                if (!StopRequested()) Err(a.shown.name + ": the frame could not be sent");
                 status.Note(Exit::Failed);
                 done.push_back(Missing(a.shown.name.toStdString(), QStringLiteral("not sent")));
                 continue;
