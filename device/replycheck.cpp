@@ -84,8 +84,10 @@ ReplyCheck CheckReply(const ByteArray& request, const ByteArray& received) {
             return c;
         }
         // Bytes before the answer belong to nothing awaited.
-        if (auto tail = AsFrame(request, Part(received, received.size() - size, size)); Takes(tail))
+        if (auto tail = AsFrame(request, Part(received, received.size() - size, size)); Takes(tail)) {
+            tail->received = received.size();
             return *tail;
+        }
     }
     ReplyCheck c = none;
     c.kind = ReplyKind::BadCrc;
