@@ -7,7 +7,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "device/registers.h"
+#include "device/linecodes.h"
+#include "device/stations.h"
 
 namespace tk86::cli {
 namespace {
@@ -71,7 +72,7 @@ std::optional<std::vector<int>> RateList(const QString& text) {
 std::vector<int> ModuleRates() {
     std::vector<int> rates;
     for (int i = 0; i < static_cast<int>(BaudIndexNames.size()); ++i)
-        if (i != UnsupportedBaudIndex) rates.push_back(*profile::RateOfBaudIndex(i));
+        if (PcRunsBaudIndex(i)) rates.push_back(*RateOfBaudIndex(i));
     return rates;
 }
 
@@ -148,10 +149,8 @@ ParseResult ParseArguments(const QStringList& args) {
     if (isSet("baud")) {
         const auto rate = Whole(value("baud"));
         if (!rate || !profile::BaudIndexByRate(*rate))
-            return Failed(
-                QStringLiteral("--baud wants one of the module's rates (300 600 1200 2400 4800 9600 "
-                               "19200 38400 56000 57600 115200), not '%1'")
-                    .arg(value("baud")));
+            return Failed(QStringLiteral("--baud wants one of the module's rates (%1), not '%2'")
+                              .arg(QString::fromStdString(RateListText(true)), value("baud")));
         inv.baud = *rate;
     }
     if (isSet("stop")) {
@@ -174,8 +173,10 @@ ParseResult ParseArguments(const QStringList& args) {
     inv.broadcast = isSet("broadcast");
     if (isSet("address")) {
         const auto a = Whole(value("address"));
-        if (!a || *a < 0 || *a > profile::MaxAddress)
-            return Failed(QStringLiteral("--address wants a station address from 1 to 247, not '%1'")
+        if (!a || *a < 0 || *a > MaxStation)
+            return Failed(QStringLiteral("--address wants a station address from %1 to %2, not '%3'")
+                              .arg(MinStation)
+                              .arg(MaxStation)
                               .arg(value("address")));
         if (*a == 0 && !inv.broadcast)
             return Failed(QStringLiteral("--address 0 broadcasts: give --broadcast (set and restart only)"));
@@ -236,9 +237,11 @@ ParseResult ParseArguments(const QStringList& args) {
         const auto m = range.match(value("addresses"));
         const int a = m.hasMatch() ? m.captured(1).toInt() : 0;
         const int b = m.hasMatch() ? (m.captured(2).isEmpty() ? a : m.captured(2).toInt()) : 0;
-        if (!m.hasMatch() || a < profile::MinAddress || b > profile::MaxAddress || a > b)
-            return Failed(
-                QStringLiteral("--addresses wants A-B within 1-247, not '%1'").arg(value("addresses")));
+        if (!m.hasMatch() || a < MinStation || b > MaxStation || a > b)
+            return Failed(QStringLiteral("--addresses wants A-B within %1-%2, not '%3'")
+                              .arg(MinStation)
+                              .arg(MaxStation)
+                              .arg(value("addresses")));
         inv.scanFirst = a;
         inv.scanLast = b;
     }

@@ -85,6 +85,16 @@ std::string SetRestartCode(const std::string& v, Options& o) {
     return {};
 }
 
+std::string SetExceptionCode(const std::string& v, Options& o) {
+    unsigned code = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), code, 16);
+    if (v.size() != 2 || ec != std::errc() || end != v.data() + v.size())
+        return "--exception-code wants two hex digits, not '" + v + "'";
+    o.exceptionCode = static_cast<std::uint8_t>(code);
+    o.faults.Add(Fault::Exception);
+    return {};
+}
+
 const OptionRule Rules[] = {
     {"--address", true, SetAddress},
     {"--baud", true, SetBaud},
@@ -93,6 +103,7 @@ const OptionRule Rules[] = {
     {"--broken", true, SetBroken},
     {"--fault", true, SetFault},
     {"--restart-code", true, SetRestartCode},
+    {"--exception-code", true, SetExceptionCode},
     {"--verbose", false,
      [](const std::string&, Options& o) {
          o.verbose = true;
@@ -158,7 +169,10 @@ std::string UsageText() {
         name.resize(12, ' ');
         t += "                   " + name + std::string(info.help) + "\n";
     }
-    t += "  --verbose      log every frame heard and sent on standard error\n"
+    t += "  --exception-code HH\n"
+         "                 the exception fault answers with code HH (any, 00 to FF); implies\n"
+         "                 --fault exception\n"
+         "  --verbose      log every frame heard and sent on standard error\n"
          "  --help         show this text\n"
          "\n"
          "The module answers only while the rate and stop bits set on the terminal's device end equal\n"

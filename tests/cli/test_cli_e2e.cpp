@@ -342,7 +342,7 @@ private slots:
         const QString file = WriteProfile("plain.json", R"("line":{"baud":9600,"stop":1,"parity":"NONE"})");
         const CliResult r = Cli(sim.Path(), {"profile", "apply", file});
         QVERIFY2(r.code == 4, qPrintable(r.Text()));
-        QVERIFY2(r.err.contains("types: the module answered with exception 02"), qPrintable(r.err));
+        QVERIFY2(r.err.contains("types: exception 02: illegal data address"), qPrintable(r.err));
         QCOMPARE(sim.Heard(), 1);
     }
 
@@ -434,7 +434,7 @@ private slots:
         QTest::newRow("offset not a number") << QStringList{"set", "offset3=1,5"} << "offset3=1,5 refused";
         QTest::newRow("no sensor") << QStringList{"set", "type1=PT500"} << "type1=PT500 refused";
         QTest::newRow("address 0") << QStringList{"set", "address=0"} << "address=0 refused";
-        QTest::newRow("address 248") << QStringList{"set", "address=248"} << "address=248 refused";
+        QTest::newRow("address 256") << QStringList{"set", "address=256"} << "address=256 refused";
         QTest::newRow("baud 43000") << QStringList{"set", "baud=43000"} << "baud=43000 refused";
         QTest::newRow("stop 3") << QStringList{"set", "stop=3"} << "stop=3 refused";
         QTest::newRow("parity mark") << QStringList{"set", "parity=mark"} << "parity=mark refused";
@@ -475,8 +475,7 @@ private slots:
             << QStringList{"--port", "SIM", "--timeout", "100", "--retries", "2", "read", "id"} << 1
             << "no reply";
         QTest::newRow("1 bad CRC") << QStringList{"--fault", "badcrc"}
-                                   << QStringList{"--port", "SIM", "read", "id"} << 1
-                                   << "id: bad reply: wrong CRC";
+                                   << QStringList{"--port", "SIM", "read", "id"} << 1 << "id: CRC error";
         QTest::newRow("1 another station")
             << QStringList{"--address", "7"} << QStringList{"--port", "SIM", "--timeout", "200", "read", "id"}
             << 1 << "no reply";
@@ -488,7 +487,7 @@ private slots:
             << QStringList{"-"} << QStringList{"--port", "/dev/null", "read"} << 3 << "not a serial device";
         QTest::newRow("4 exception") << QStringList{"--fault", "exception"}
                                      << QStringList{"--port", "SIM", "read", "temps"} << 4
-                                     << "temps: the module answered with exception 02: illegal data address";
+                                     << "temps: exception 02: illegal data address";
         QTest::newRow("4 wins over 1")
             << QStringList{"--fault", "exception"} << QStringList{"--port", "SIM", "read", "temps", "id"} << 4
             << "exception";
@@ -596,14 +595,17 @@ private slots:
         QVERIFY2(csv.code == 0, qPrintable(csv.Text()));
         const QStringList lines = csv.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4"));
+        // The logger's columns and time, and a column naming the row's faults.
+        QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,device_temp,faults"));
         for (int i = 1; i < 4; ++i)
-            QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT[\\d:.]+,-?[\\d.]+,,-?[\\d.]+,-?[\\d.]+$")
-                         .match(lines[i])
-                         .hasMatch(),
-                     qPrintable(lines[i]));
+            QVERIFY2(
+                QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d,"
+                                   "-?[\\d.]+,,-?[\\d.]+,-?[\\d.]+,-?[\\d.]+,CH2: channel error \\(-2048\\)$")
+                    .match(lines[i])
+                    .hasMatch(),
+                qPrintable(lines[i]));
         const CliResult text = Cli(shared_.Path(), {"watch", "--every", "0.1", "--count", "2"});
-        QVERIFY2(QRegularExpression("^(time \\S+ CH1 \\S+ CH2 错误 CH3 \\S+ CH4 \\S+\n){2}$")
+        QVERIFY2(QRegularExpression("^(time \\S+ CH1 \\S+ CH2 错误 CH3 \\S+ CH4 \\S+ device_temp \\S+\n){2}$")
                      .match(text.out)
                      .hasMatch(),
                  qPrintable(text.Text()));
