@@ -4,9 +4,11 @@
 // time with a quiet line of 3.5 characters before it, and says what each request came to.
 #include "codec/bytearray.h"
 #include "profile/writes.h"
+#include "serial/openfailure.h"
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 typedef struct _modbus modbus_t;
@@ -69,6 +71,8 @@ private:
     int retries_ = 0;
     int timeoutMs_ = 500;
     double lastFrameEndMicros_ = 0;
+    // The port's lock files, held while the port is this program's (last: removed after the close).
+    std::unique_ptr<tk86::DeviceLock> lock_;
 };
 
 } // namespace tk86::cli
