@@ -41,10 +41,12 @@ struct OwnOption {
 };
 const OwnOption CommandOptions[] = {
     {"baud",
-     {Command::Read, Command::Set, Command::Restart, Command::Watch, Command::ProfileSave, Command::ProfileApply},
+     {Command::Read, Command::Set, Command::Restart, Command::Watch, Command::ProfileSave,
+      Command::ProfileApply},
      "--rates"},
     {"address",
-     {Command::Read, Command::Set, Command::Restart, Command::Watch, Command::ProfileSave, Command::ProfileApply},
+     {Command::Read, Command::Set, Command::Restart, Command::Watch, Command::ProfileSave,
+      Command::ProfileApply},
      "--addresses"},
     {"broadcast", {Command::Set, Command::Restart}},
     {"restart-code", {Command::Restart}},

@@ -409,7 +409,7 @@ QString FieldText(const profile::Settings& s, const QString& field) {
 std::optional<QByteArray> ReadProfile(const QString& file, const QString& shown) {
     const DocumentRead read = file == QLatin1String("-") ? ReadStandardInput() : ReadDocument(file);
     if (!read.data) {
-        Err(QStringLiteral("cannot read %1: it %2").arg(shown, read.error));
+        Err(QStringLiteral("cannot read %1: %2").arg(shown, read.error));
         return std::nullopt;
     }
     return read.data;

@@ -54,7 +54,8 @@ DocumentRead ReadAll(int fd, qint64 maxBytes) {
         if (n == 0) break;
         data.append(buf, n);
         if (data.size() > maxBytes) {
-            r.error = QStringLiteral("is larger than %1, more than any profile holds").arg(SizeText(maxBytes));
+            r.error =
+                QStringLiteral("it is larger than %1, more than any profile holds").arg(SizeText(maxBytes));
             return r;
         }
     }
@@ -98,7 +99,8 @@ QString NotRegularReason(const QString& path) {
         return QStringLiteral("is a symbolic link to nothing");
     case FileKind::Unknown:
         if (c.error != 0)
-            return (c.throughLink ? QStringLiteral("cannot be followed (") : QStringLiteral("cannot be checked (")) +
+            return (c.throughLink ? QStringLiteral("cannot be followed (")
+                                  : QStringLiteral("cannot be checked (")) +
                    ErrnoText(c.error) + QLatin1Char(')');
         break;
     default:
@@ -116,7 +118,7 @@ DocumentRead ReadDocument(const QString& path, qint64 maxBytes) {
         return r;
     }
     if (c.kind != FileKind::Regular) {
-        r.error = NotRegularReason(path);
+        r.error = QStringLiteral("it ") + NotRegularReason(path);
         return r;
     }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -126,7 +128,7 @@ DocumentRead ReadDocument(const QString& path, qint64 maxBytes) {
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        r.error = QStringLiteral("is ") + KindText(st.st_mode) + QStringLiteral(", not a regular file");
+        r.error = QStringLiteral("it is ") + KindText(st.st_mode) + QStringLiteral(", not a regular file");
     } else {
         // A regular file never blocks; reading it the ordinary way from here.
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -12,11 +12,11 @@
 namespace tk86 {
 
 enum class FileKind {
-    Absent,       // nothing there: a save creates it
-    Regular,      // a regular file, directly or through symlinks
+    Absent,  // nothing there: a save creates it
+    Regular, // a regular file, directly or through symlinks
     Folder,
     NamedPipe,
-    Device,       // a character or block device
+    Device, // a character or block device
     Socket,
     DanglingLink, // a symlink to nothing: a save would create its target
     Unknown,      // the path could not be looked at (the error says why)
@@ -42,8 +42,9 @@ inline constexpr qint64 MaxDocumentBytes = 1024 * 1024;
 
 struct DocumentRead {
     std::optional<QByteArray> data;
-    QString error; // when data is empty: a phrase after the path ("is a named pipe (FIFO), ...",
-                   // "is larger than 1 MB", "No such file or directory")
+    QString error; // when data is empty: why, after "cannot read FILE: " ("it is a named pipe
+                   // (FIFO), not a regular file", "it is larger than 1 MB, ...", "No such file or
+                   // directory")
 };
 // The whole of a regular file, at most maxBytes. Opened without blocking and checked again once
 // open, so that what was swapped in after the check is refused too.

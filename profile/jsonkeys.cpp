@@ -9,11 +9,11 @@ namespace {
 
 struct Frame {
     bool object = false;
-    QString path;        // the field this object or list is
-    QSet<QString> seen;  // an object's keys so far
-    QString key;         // the key whose value comes next
+    QString path;       // the field this object or list is
+    QSet<QString> seen; // an object's keys so far
+    QString key;        // the key whose value comes next
     bool expectKey = false;
-    int index = 0;       // a list's element so far
+    int index = 0; // a list's element so far
 };
 
 int HexDigit(char c) {
@@ -42,11 +42,21 @@ QString ReadString(const QByteArray& json, qsizetype& pos) {
         run.clear();
         if (++pos >= n) break;
         switch (json[pos]) {
-        case 'b': out += QChar(u'\b'); break;
-        case 'f': out += QChar(u'\f'); break;
-        case 'n': out += QChar(u'\n'); break;
-        case 'r': out += QChar(u'\r'); break;
-        case 't': out += QChar(u'\t'); break;
+        case 'b':
+            out += QChar(u'\b');
+            break;
+        case 'f':
+            out += QChar(u'\f');
+            break;
+        case 'n':
+            out += QChar(u'\n');
+            break;
+        case 'r':
+            out += QChar(u'\r');
+            break;
+        case 't':
+            out += QChar(u'\t');
+            break;
         case 'u': {
             int unit = 0;
             for (int i = 1; i <= 4; ++i) {
@@ -59,7 +69,9 @@ QString ReadString(const QByteArray& json, qsizetype& pos) {
             pos += 4;
             break;
         }
-        default: out += QLatin1Char(json[pos]); break; // " \ /
+        default:
+            out += QLatin1Char(json[pos]);
+            break; // " \ /
         }
     }
     return out + QString::fromUtf8(run);
@@ -77,7 +89,8 @@ QString ShownKey(const QString& key) {
         plain = plain && (c.isLetterOrNumber() || c == u'_') && c.unicode() < 0x80;
     if (plain) return key;
     QString quoted = key;
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 

@@ -34,8 +34,7 @@ Readback FromRegisters(const Registers& r) {
         s.types[i] = static_cast<std::uint8_t>(r.types[i]);
         s.offsets[i] = static_cast<std::int16_t>(r.offsets[i]);
     }
-    if (!RateOfBaudIndex(r.baudIndex))
-        return Unknown(QStringLiteral("line.baud"), r.baudIndex, "rate");
+    if (!RateOfBaudIndex(r.baudIndex)) return Unknown(QStringLiteral("line.baud"), r.baudIndex, "rate");
     if (r.baudIndex == UnsupportedBaudIndex) {
         Readback out;
         out.field = QStringLiteral("line.baud");

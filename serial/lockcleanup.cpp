@@ -15,11 +15,10 @@ namespace {
 // Fixed storage, so that a signal handler reads it without allocating or locking.
 struct Slot {
     volatile std::sig_atomic_t used = 0;
+    pid_t owner = 0; // a forked child that ends must not remove its parent's files
     char path[PATH_MAX] = {};
 };
 Slot slots[8];
-// A forked child that ends must not remove its parent's files.
-pid_t owner = 0;
 
 constexpr int DeadlySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
@@ -33,12 +32,10 @@ void OnDeadlySignal(int sig) {
     errno = saved;
 }
 
-void InstallOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    owner = ::getpid();
-    std::atexit(RemoveHeldLocks);
+// At every lock taken, as a handler may have been set or taken away since.
+void InstallHooks() {
+    static const bool atExit = std::atexit(RemoveHeldLocks) == 0;
+    (void)atExit;
     for (int sig : DeadlySignals) {
         struct sigaction now {};
         if (::sigaction(sig, nullptr, &now) != 0) continue;
@@ -54,11 +51,12 @@ void InstallOnce() {
 } // namespace
 
 void RegisterHeldLock(const char* path) {
-    InstallOnce();
+    InstallHooks();
     if (std::strlen(path) >= PATH_MAX) return;
     for (Slot& s : slots) {
         if (s.used) continue;
         std::strcpy(s.path, path);
+        s.owner = ::getpid();
         std::atomic_signal_fence(std::memory_order_seq_cst);
         s.used = 1;
         return;
@@ -67,7 +65,7 @@ void RegisterHeldLock(const char* path) {
 
 void UnregisterHeldLock(const char* path) {
     for (Slot& s : slots) {
-        if (s.used && std::strcmp(s.path, path) == 0) {
+        if (s.used && s.owner == ::getpid() && std::strcmp(s.path, path) == 0) {
             s.used = 0;
             std::atomic_signal_fence(std::memory_order_seq_cst);
             return;
@@ -76,9 +74,9 @@ void UnregisterHeldLock(const char* path) {
 }
 
 void RemoveHeldLocks() {
-    if (::getpid() != owner) return;
+    const pid_t self = ::getpid();
     for (Slot& s : slots) {
-        if (!s.used) continue;
+        if (!s.used || s.owner != self) continue;
         ::unlink(s.path);
         s.used = 0;
     }

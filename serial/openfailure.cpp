@@ -124,8 +124,9 @@ enum class LockState { Absent, Stale, Held, Unproven };
 // does not prove to hold it.
 LockState ReadLock(const QString& file, const QString& canonical, bool shared, DeviceHolder& holder) {
     const auto content = ReadLockFile(file);
-    if (!content) return QFileInfo::exists(file) || QFileInfo(file).isSymLink() ? LockState::Unproven
-                                                                                : LockState::Absent;
+    if (!content)
+        return QFileInfo::exists(file) || QFileInfo(file).isSymLink() ? LockState::Unproven
+                                                                      : LockState::Absent;
     // An empty file may be a lock that its maker has not written yet.
     if (content->isEmpty()) return LockState::Unproven;
     const auto pid = LockFilePid(*content);
@@ -241,9 +242,10 @@ QString BusyReason(const DeviceHolder& holder) {
 }
 
 QStringList LockDirsByChoice() {
-    return {QStringLiteral("/var/lock"),        QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
-            QStringLiteral("/var/spool/uucp"),  QStringLiteral("/tmp"),       QStringLiteral("/var/tmp"),
-            QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"), QDir::tempPath()};
+    return {
+        QStringLiteral("/var/lock"),         QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
+        QStringLiteral("/var/spool/uucp"),   QStringLiteral("/tmp"),       QStringLiteral("/var/tmp"),
+        QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),  QDir::tempPath()};
 }
 
 DeviceLock::~DeviceLock() {
@@ -285,7 +287,8 @@ QString HostName() {
 QString ChosenDir(const QStringList& dirs, const QString& name) {
     for (const QString& dir : dirs) {
         const QFileInfo info(dir);
-        if (info.isDir() && info.isReadable() && (QFileInfo::exists(QDir(dir).filePath(name)) || info.isWritable()))
+        if (info.isDir() && info.isReadable() &&
+            (QFileInfo::exists(QDir(dir).filePath(name)) || info.isWritable()))
             return dir;
     }
     return {};
@@ -301,9 +304,8 @@ LockAttempt LockTaker::Take(const QString& path, const QStringList& readDirs, co
     r.lock = std::make_unique<DeviceLock>();
 #ifdef Q_OS_UNIX
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    const QByteArray content =
-        QByteArray::number(static_cast<qint64>(::getpid())) + '\n' + ThisProgram().toLocal8Bit() + '\n' +
-        HostName().toLocal8Bit() + '\n';
+    const QByteArray content = QByteArray::number(static_cast<qint64>(::getpid())) + '\n' +
+                               ThisProgram().toLocal8Bit() + '\n' + HostName().toLocal8Bit() + '\n';
     QStringList notes;
     for (const QString& name : OwnLockNames(path)) {
         const QString dir = ChosenDir(writeDirs.isEmpty() ? LockDirsByChoice() : writeDirs, name);

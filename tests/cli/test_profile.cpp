@@ -234,7 +234,8 @@ private slots:
         // The same key twice: which of the two was meant is not known.
         const QByteArray doc = ToJson(Sample());
         QTest::newRow("format twice") << QByteArray(doc).replace("{", R"({"format": "other",)") << "format";
-        QTest::newRow("baud twice") << QByteArray(doc).replace(R"("baud": 19200)", R"("baud": 9600, "baud": 19200)")
+        QTest::newRow("baud twice") << QByteArray(doc).replace(R"("baud": 19200)",
+                                                               R"("baud": 9600, "baud": 19200)")
                                     << "line.baud";
         QTest::newRow("a channel's type twice")
             << QByteArray(doc).replace(R"("type": "PT1000")", R"("type": "K", "type": "PT1000")")
@@ -271,7 +272,8 @@ private slots:
         QTest::newRow("a list of lists") << QByteArray(R"([[],[{"k":0,"k":1}]])") << "[1][0].k" << 2;
         QTest::newRow("escaped") << QByteArray(R"({"\u00e9":1,"é":2})") << "\"é\"" << 2;
         QTest::newRow("a value like a key") << QByteArray(R"({"a":"a","b":"a"})") << "" << 2;
-        QTest::newRow("quote and comma in a value") << QByteArray("{\"a\":\"x\\\",\\\"a\",\"b\":1}") << "" << 2;
+        QTest::newRow("quote and comma in a value")
+            << QByteArray("{\"a\":\"x\\\",\\\"a\",\"b\":1}") << "" << 2;
         QTest::newRow("surrogate pair") << QByteArray(R"({"\ud83d\ude00":1,"😀":2})") << "\"😀\"" << 2;
         QTest::newRow("empty twice") << QByteArray(R"({"":1,"":2})") << "\"\"" << 2;
     }
@@ -295,31 +297,43 @@ private slots:
         QTest::addColumn<QString>("refused"); // "field: error" of a register that names nothing
         QTest::addColumn<QStringList>("refusedByApply");
         const QString unknown = QStringLiteral("the module holds %1, an unknown %2 code");
-        QTest::newRow("as set") << "" << "" << QStringList{};
+        QTest::newRow("as set") << ""
+                                << "" << QStringList{};
         QTest::newRow("type with the high byte")
-            << "type0=0x0110" << "channels[0].type: " + unknown.arg("0x0110", "sensor") << QStringList{};
+            << "type0=0x0110"
+            << "channels[0].type: " + unknown.arg("0x0110", "sensor") << QStringList{};
         QTest::newRow("type beyond the list")
-            << "type3=0x0002" << "channels[3].type: " + unknown.arg("0x0002", "sensor") << QStringList{};
+            << "type3=0x0002"
+            << "channels[3].type: " + unknown.arg("0x0002", "sensor") << QStringList{};
         QTest::newRow("baud with the high byte")
-            << "baud=0x0105" << "line.baud: " + unknown.arg("0x0105", "rate") << QStringList{};
+            << "baud=0x0105"
+            << "line.baud: " + unknown.arg("0x0105", "rate") << QStringList{};
         QTest::newRow("baud beyond the list")
-            << "baud=12" << "line.baud: " + unknown.arg("0x000C", "rate") << QStringList{};
-        QTest::newRow("43000") << "baud=8"
-                               << "line.baud: the module holds the index 8 (43000 bit/s), a rate no PC port runs at"
-                               << QStringList{};
+            << "baud=12"
+            << "line.baud: " + unknown.arg("0x000C", "rate") << QStringList{};
+        QTest::newRow("43000")
+            << "baud=8"
+            << "line.baud: the module holds the index 8 (43000 bit/s), a rate no PC port runs at"
+            << QStringList{};
         QTest::newRow("stop with the high byte")
-            << "stop=0x0100" << "line.stop: " + unknown.arg("0x0100", "stop-bit") << QStringList{};
-        QTest::newRow("parity 3") << "parity=3" << "line.parity: " + unknown.arg("0x0003", "parity")
-                                  << QStringList{};
-        QTest::newRow("offset 20.0") << "offset0=200" << ""
-                                     << QStringList{"channels[0].offset: the module holds 20.0, beyond -12.8 to 12.7"};
+            << "stop=0x0100"
+            << "line.stop: " + unknown.arg("0x0100", "stop-bit") << QStringList{};
+        QTest::newRow("parity 3") << "parity=3"
+                                  << "line.parity: " + unknown.arg("0x0003", "parity") << QStringList{};
+        QTest::newRow("offset 20.0")
+            << "offset0=200"
+            << "" << QStringList{"channels[0].offset: the module holds 20.0, beyond -12.8 to 12.7"};
         QTest::newRow("offset -12.9")
-            << "offset2=0xFF7F" << "" << QStringList{"channels[2].offset: the module holds -12.9, beyond -12.8 to 12.7"};
-        QTest::newRow("offset at the end") << "offset1=127" << "" << QStringList{};
-        QTest::newRow("address 250") << "address=250" << ""
-                                     << QStringList{"address: the module holds 250, beyond 1 to 247"};
-        QTest::newRow("address 0") << "address=0" << "" << QStringList{"address: the module holds 0, beyond 1 to 247"};
-        QTest::newRow("address 247") << "address=247" << "" << QStringList{};
+            << "offset2=0xFF7F"
+            << "" << QStringList{"channels[2].offset: the module holds -12.9, beyond -12.8 to 12.7"};
+        QTest::newRow("offset at the end") << "offset1=127"
+                                           << "" << QStringList{};
+        QTest::newRow("address 250") << "address=250"
+                                     << "" << QStringList{"address: the module holds 250, beyond 1 to 247"};
+        QTest::newRow("address 0") << "address=0"
+                                   << "" << QStringList{"address: the module holds 0, beyond 1 to 247"};
+        QTest::newRow("address 247") << "address=247"
+                                     << "" << QStringList{};
     }
     void fromRegisters() {
         QFETCH(QString, change);
