@@ -130,7 +130,14 @@ void frmMain::Form_Load() {
 void frmMain::ReadRestartCode() {
     const QString stored = tk86::GetSetting(tk86::ExecutableBaseName(), QStringLiteral("Config"),
                                             QStringLiteral("RestartCode"), QString());
-    if (stored.isEmpty()) return;
+    if (stored.isEmpty()) {
+        // A value that is no text at all (a list) is told as a bad text is.
+        const QVariant v = tk86::GetSettingValue(tk86::ExecutableBaseName(), QStringLiteral("Config"),
+                                                 QStringLiteral("RestartCode"));
+        if (v.isValid() && v.userType() != QMetaType::QString)
+            std::fprintf(stderr, "tk86: setting RestartCode is not text; using %04X\n", tk86::RestartCode);
+        return;
+    }
     if (const auto code = tk86::ParseRestartCode(stored.toStdString())) {
         RestartCode = *code;
         return;
