@@ -83,6 +83,9 @@ QStringList OwnLockNames(const QString& path) {
     return names;
 }
 
+// The longest first line of a lock file that is read for its pid.
+constexpr qsizetype LockLineBytes = 256;
+
 // Folders every user may write to, where a lock file proves nothing by itself.
 bool OpenToEveryone(const QString& dir) {
     const QString real = QFileInfo(dir).canonicalFilePath();
@@ -101,7 +104,8 @@ std::optional<QByteArray> ReadLockFile(const QString& file) {
     if (fd < 0) return std::nullopt;
     std::optional<QByteArray> content;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buf[256];
+        // One byte more than a pid line may take, to know whether the line ends in time.
+        char buf[LockLineBytes + 1];
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n >= 0) content = QByteArray(buf, static_cast<qsizetype>(n));
     }
@@ -226,6 +230,8 @@ std::optional<long> LockFilePid(const QByteArray& content) {
         }
     }
     const qsizetype end = content.indexOf('\n');
+    // A first line past the first bytes that a lock file's reader takes is no pid line.
+    if ((end < 0 ? content.size() : end) > LockLineBytes) return std::nullopt;
     const QByteArray line = (end < 0 ? content : content.left(end)).trimmed();
     if (line.isEmpty() || line.size() > 10) return std::nullopt;
     long pid = 0;

@@ -33,8 +33,9 @@ QStringList DefaultLockDirs();
 // as the UUCP convention has it, when that process lives. A stale pid is no lock anywhere.
 std::optional<DeviceHolder> LockHolder(const QString& path, const QStringList& lockDirs);
 
-// The pid a lock file's content gives: its first line as decimal digits (blanks around them, the
-// line end optional, as socat writes it), or a 4-byte binary int; nothing for anything else.
+// The pid a lock file's content gives: its first line (of at most 256 bytes) as decimal digits
+// (blanks around them, the line end optional, as socat writes it), or a 4-byte binary int; nothing
+// for anything else.
 std::optional<long> LockFilePid(const QByteArray& content);
 
 // "device busy: held by minicom (pid 812, lock file /var/lock/LCK..ttyUSB0)".

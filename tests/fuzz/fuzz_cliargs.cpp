@@ -24,7 +24,8 @@ void Check(bool ok) {
 
 // The offset's tenths, found another way; nothing when the text is no offset the module takes.
 std::optional<int> ExpectedTenths(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+)(?:\\.([0-9]+))?$"));
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+)(?:\\.([0-9]+))?")));
     const auto m = form.match(text);
     if (!m.hasMatch()) return std::nullopt;
     if (m.captured(2).size() > 1 && m.captured(2).mid(1).contains(QRegularExpression("[1-9]")))
@@ -42,7 +43,9 @@ void CheckSet(const QStringList& items) {
     Check(list.empty() != error.isEmpty() || items.isEmpty());
     for (const QString& item : items) {
         const QString name = item.section('=', 0, 0), value = item.mid(item.indexOf('=') + 1);
-        const bool offset = QRegularExpression(QStringLiteral("^offset[1-4]$")).match(name).hasMatch();
+        static const QRegularExpression offsetName(
+            QRegularExpression::anchoredPattern(QStringLiteral("offset[1-4]")));
+        const bool offset = offsetName.match(name).hasMatch();
         if (!offset || item.count('=') < 1) continue;
         // The same item alone: taken exactly when the oracle takes it.
         QString e;
@@ -53,7 +56,9 @@ void CheckSet(const QStringList& items) {
     }
     for (const auto& a : list) {
         if (a.write.what != "address") continue;
-        const QString value = items.filter(QRegularExpression(QStringLiteral("^address="))).value(0).mid(8);
+        QString value;
+        for (const QString& item : items)
+            if (item.startsWith(QLatin1String("address="))) value = item.mid(8);
         bool ok = false;
         const int n = value.toInt(&ok);
         Check(ok && n >= 0 && n <= 255 && a.write.values.at(0) == n);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A serial lock file as any bytes, through the one reader the window and tk86-cli share:
-// - the pid read is the rule worked out here: the first line, ASCII blanks around it, 1 to 10 decimal
-//   digits of a value from 1 to 2^31-1; or, for four bytes without a line end that are not all
-//   digits and spaces, those bytes as a native int above 0;
+// - the pid read is the rule worked out here: the first line (256 bytes at most), ASCII blanks
+//   around it, 1 to 10 decimal digits of a value from 1 to 2^31-1; or, for four bytes without a line
+//   end that are not all digits and spaces, those bytes as a native int above 0;
 // - the same bytes as a device's lock file make a holder exactly when that pid is a live process,
 //   and the holder is that pid (the folder is no shared one, so a live pid holds).
 #include "serial/openfailure.h"
@@ -35,6 +35,7 @@ std::optional<long> Expected(const std::string& s) {
         return v > 0 ? std::optional<long>(v) : std::nullopt;
     }
     std::string line = s.substr(0, s.find('\n'));
+    if (line.size() > 256) return std::nullopt;
     std::size_t b = 0, e = line.size();
     while (b < e && Blank(line[b]))
         ++b;

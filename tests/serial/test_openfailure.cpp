@@ -25,6 +25,8 @@
 
 using namespace tk86;
 
+extern "C" int __lsan_is_turned_off();
+
 namespace {
 
 // A pseudo-terminal pair whose device end nobody has open.
@@ -42,12 +44,20 @@ struct Pty {
     QString LockName() const { return "LCK.." + device.mid(5).replace('/', '_'); }
 };
 
+// A forked child ends with exit() in a test: the leak checker of a sanitized build would count what
+// the parent's other threads held at the fork, so it is off there.
+bool inForkedChild = false;
+
 QString Self() {
     QFile comm(QStringLiteral("/proc/self/comm"));
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
 }
 
 } // namespace
+
+extern "C" int __lsan_is_turned_off() {
+    return inForkedChild ? 1 : 0;
+}
 
 class TestOpenFailure : public QObject {
     Q_OBJECT
@@ -140,6 +150,8 @@ private slots:
         QTest::newRow("two numbers") << QByteArray("12 34\n") << 0L;
         QTest::newRow("empty first line") << QByteArray("\n812\n") << 0L;
         QTest::newRow("empty") << QByteArray() << 0L;
+        QTest::newRow("a first line past 256 bytes") << "12" + QByteArray(300, ' ') + "\n" << 0L;
+        QTest::newRow("a first line of 256 bytes") << "12" + QByteArray(254, ' ') + "\nx" << 12L;
         QTest::newRow("words") << QByteArray("nobody\n") << 0L;
     }
     void lockFilePid() {
@@ -287,13 +299,16 @@ private slots:
         QCOMPARE(::pipe(ready), 0);
         const pid_t child = ::fork();
         if (child == 0) {
+            inForkedChild = true;
             ::close(ready[0]);
             static volatile std::sig_atomic_t stop = 0;
             // A plain program: the test framework's own handlers go.
             for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
                 std::signal(s, SIG_DFL);
             if (ownHandler) std::signal(sig, [](int) { stop = 1; });
-            auto* leaked = new LockAttempt(TakeDeviceLock(pty.device, {dir.path()}, {dir.path()}));
+            // Never destroyed: exit() alone must remove the lock file.
+            static LockAttempt* leaked = nullptr;
+            leaked = new LockAttempt(TakeDeviceLock(pty.device, {dir.path()}, {dir.path()}));
             [[maybe_unused]] const ssize_t w = ::write(ready[1], leaked->lock ? "y" : "n", 1);
             if (sig == 0) std::exit(0);
             while (!stop)
