@@ -486,10 +486,6 @@ Qt %2, libmodbus %3
         <source>目标是指向不存在之处的符号链接</source>
         <translation>the target is a symbolic link to nothing</translation>
     </message>
-    <message>
-        <source>目标无法检查</source>
-        <translation>the target cannot be checked</translation>
-    </message>
 </context>
 <context>
     <name>frmSplash</name>

@@ -53,7 +53,8 @@ constexpr std::array<MenuText, 11> MenuTexts = {{
     {"actionAbout", QT_TRANSLATE_NOOP("frmMain", "关于")},
 }};
 
-// Why the saved log may not replace what is at its path (anything but a regular file, or nothing).
+// Why the saved log may not replace what is at its path (anything but a regular file, or nothing;
+// a path that cannot be looked at is left to the save, which tells why).
 struct NotRegularText {
     tk86::FileKind kind;
     const char* text;
@@ -64,7 +65,6 @@ constexpr NotRegularText NotRegularTexts[] = {
     {tk86::FileKind::Device, QT_TRANSLATE_NOOP("frmMain", "目标是设备, 不是普通文件")},
     {tk86::FileKind::Socket, QT_TRANSLATE_NOOP("frmMain", "目标是套接字, 不是普通文件")},
     {tk86::FileKind::DanglingLink, QT_TRANSLATE_NOOP("frmMain", "目标是指向不存在之处的符号链接")},
-    {tk86::FileKind::Unknown, QT_TRANSLATE_NOOP("frmMain", "目标无法检查")},
 };
 
 QAction* AddAction(QMenu* menu, const char* name) {
