@@ -33,12 +33,22 @@ constexpr Opt Options[] = {
     {"count", "N"},         {"help", nullptr},       {"version", nullptr},
 };
 
-// Options only some commands take.
+// Which command takes which option: any other is refused, so that an option that would change
+// nothing (or, as --port given to scan, less than was asked) never passes unseen.
 struct OwnOption {
     const char* name;
     std::initializer_list<Command> commands;
+    const char* instead = nullptr; // what the refusal suggests
 };
 const OwnOption CommandOptions[] = {
+    {"baud",
+     {Command::Read, Command::Set, Command::Restart, Command::Watch, Command::ProfileSave,
+      Command::ProfileApply},
+     "--rates"},
+    {"address",
+     {Command::Read, Command::Set, Command::Restart, Command::Watch, Command::ProfileSave,
+      Command::ProfileApply},
+     "--addresses"},
     {"broadcast", {Command::Set, Command::Restart}},
     {"restart-code", {Command::Restart}},
     {"dry-run", {Command::Set, Command::Restart, Command::ProfileApply}},
@@ -138,7 +148,13 @@ ParseResult ParseArguments(const QStringList& args) {
         bool ok = false;
         for (Command c : o.commands)
             ok = ok || c == inv.command;
-        if (!ok) return Failed(QStringLiteral("--%1 does not go with %2").arg(o.name, cmd));
+        if (!ok)
+            return Failed(QStringLiteral("--%1 does not go with %2%3")
+                              .arg(o.name,
+                                   inv.command == Command::ProfileSave    ? QStringLiteral("profile save")
+                                   : inv.command == Command::ProfileApply ? QStringLiteral("profile apply")
+                                                                          : cmd,
+                                   o.instead ? QStringLiteral(" (it takes %1)").arg(o.instead) : QString()));
     }
 
     auto value = [&p](const char* name) { return p.value(QString::fromLatin1(name)); };
@@ -219,10 +235,13 @@ ParseResult ParseArguments(const QStringList& args) {
     inv.dryRun = isSet("dry-run");
     inv.withAddress = isSet("with-address");
     if (isSet("ports")) {
+        if (isSet("port")) return Failed(QStringLiteral("scan takes --port or --ports, not both"));
         inv.scanPorts = value("ports").split(',');
         if (inv.scanPorts.contains(QString()))
             return Failed(QStringLiteral("--ports wants devices separated by commas"));
     }
+    // A scan keeps to the port it is given.
+    if (inv.command == Command::Scan && isSet("port")) inv.scanPorts = QStringList{inv.port};
     inv.scanRates = ModuleRates();
     if (isSet("rates")) {
         const auto rates = RateList(value("rates"));

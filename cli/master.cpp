@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <modbus.h>
 #include <poll.h>
@@ -86,11 +87,15 @@ Master::~Master() {
 OpenResult Master::Open(const Line& line) {
     line_ = line;
     const QByteArray dev = line.device.toLocal8Bit();
-    // The kernel's exclusive mode does not keep root out; the holder's lock file does.
-    if (const auto holder = tk86::LockHolder(line.device, tk86::DefaultLockDirs()))
-        return {
-            OpenFault::Busy,
-            QStringLiteral("cannot open %1: busy (process %2 holds it)").arg(line.device).arg(holder->pid)};
+    // The kernel's exclusive mode does not keep root out; lock files do: the holder's keeps this
+    // program off, and this program's keeps the window and other serial programs off.
+    lock_.reset();
+    tk86::LockAttempt lock = tk86::TakeDeviceLock(line.device);
+    if (lock.holder)
+        return {OpenFault::Busy,
+                QStringLiteral("cannot open %1: %2").arg(line.device, tk86::BusyReason(*lock.holder))};
+    if (!lock.note.isEmpty()) std::fprintf(stderr, "tk86-cli: %s\n", qUtf8Printable(lock.note));
+    lock_ = std::move(lock.lock);
     ctx_ = modbus_new_rtu(dev.constData(), line.baud, line.parity, 8, line.stopBits);
     if (!ctx_)
         return {OpenFault::Other, QStringLiteral("cannot open %1: %2").arg(line.device, strerror(errno))};

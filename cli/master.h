@@ -9,11 +9,13 @@
 #include "cli/outcomes.h"
 #include "codec/bytearray.h"
 #include "profile/writes.h"
+#include "serial/openfailure.h"
 
 #include <QString>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 typedef struct _modbus modbus_t;
@@ -102,6 +104,8 @@ private:
     ByteArray failed_;
     Clock::time_point failedSentAt_{};
     Outcome failedOutcome_ = Outcome::Answered;
+    // The port's lock files, held while the port is this program's (last: removed after the close).
+    std::unique_ptr<tk86::DeviceLock> lock_;
 };
 
 } // namespace tk86::cli

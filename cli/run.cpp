@@ -10,6 +10,8 @@
 #include "codec/hexframe.h"
 #include "device/registers.h"
 #include "device/valuetext.h"
+#include "platform/regularfile.h"
+#include "profile/readback.h"
 #include "profile/values.h"
 #include "serial/portmap.h"
 
@@ -36,7 +38,11 @@ void Out(const QString& s) {
     std::fflush(stdout);
 }
 
+// The last line told on standard error, for a command that also reports it in its output.
+QString lastError;
+
 void Err(const QString& s) {
+    lastError = s;
     const QByteArray b = ("tk86-cli: " + s + '\n').toUtf8();
     std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stderr);
 }
@@ -375,8 +381,9 @@ int RunWatch(const Invocation& inv) {
     return status.code;
 }
 
-// Reads the settings a profile holds; the status says what the reads came to.
-int ReadSettings(Master& m, bool withAddress, profile::Settings& s) {
+// Reads the settings a profile holds; the status says what the reads came to. refusedByApply gets
+// the fields that `profile apply` would refuse as the module holds them.
+int ReadSettings(Master& m, bool withAddress, profile::Settings& s, QStringList* refusedByApply = nullptr) {
     Status status;
     auto read = [&](std::uint16_t reg, int count, const char* what) -> std::vector<std::uint16_t> {
         const Reply r = m.Read(reg, count);
@@ -391,37 +398,31 @@ int ReadSettings(Master& m, bool withAddress, profile::Settings& s) {
     const auto parity = read(Reg::ParityIndex, 1, "parity");
     const auto address = withAddress ? read(Reg::StationAddress, 1, "address") : std::vector<std::uint16_t>{};
     if (status.code != Exit::Ok) return status.code;
+    profile::Registers regs;
+    std::copy_n(types.begin(), Reg::Channels, regs.types.begin());
+    std::copy_n(offsets.begin(), Reg::Channels, regs.offsets.begin());
+    regs.baudIndex = baud[0];
+    regs.stopIndex = stop[0];
+    regs.parityIndex = parity[0];
+    if (withAddress) regs.address = address[0];
+    const profile::Readback held = profile::FromRegisters(regs);
     // A value that no profile can hold is a reply this program cannot use.
-    auto refuse = [](const QString& field, const QString& why) {
-        Err(QStringLiteral("%1: the module holds %2").arg(field, why));
+    if (!held.settings) {
+        Err(held.field + ": " + held.error);
         return Exit::Failed;
-    };
-    for (int ch = 0; ch < Reg::Channels; ++ch) {
-        const auto i = static_cast<std::size_t>(ch);
-        if (!profile::SensorNameOf(types[i]))
-            return refuse(QStringLiteral("channels[%1].type").arg(ch),
-                          QStringLiteral("the code %1, which names no sensor").arg(types[i]));
-        s.types[i] = static_cast<std::uint8_t>(types[i] & 0xFF);
-        s.offsets[i] = static_cast<std::int16_t>(offsets[i]);
     }
-    s.baudIndex = baud[0] & 0xFF;
-    s.stopIndex = stop[0] & 0xFF;
-    s.parityIndex = parity[0] & 0xFF;
-    if (!profile::RateOfBaudIndex(s.baudIndex) || s.baudIndex == UnsupportedBaudIndex)
-        return refuse(QStringLiteral("line.baud"),
-                      QStringLiteral("the index %1, which names no rate a PC port runs at").arg(s.baudIndex));
-    if (!profile::StopBitsOfIndex(s.stopIndex))
-        return refuse(QStringLiteral("line.stop"),
-                      QStringLiteral("the index %1, which names no stop bits").arg(s.stopIndex));
-    if (!profile::ParityTextOf(s.parityIndex))
-        return refuse(QStringLiteral("line.parity"),
-                      QStringLiteral("the index %1, which names no parity").arg(s.parityIndex));
-    if (withAddress) s.address = address[0];
+    s = *held.settings;
+    if (refusedByApply) *refusedByApply = held.refusedByApply;
     return Exit::Ok;
 }
 
 int RunProfileSave(const Invocation& inv) {
     const bool toStdout = inv.file == QLatin1String("-");
+    // A named pipe or a device there would be replaced by a regular file (or hang the save).
+    if (const QString why = toStdout ? QString() : NotRegularReason(inv.file); !why.isEmpty()) {
+        Err(QStringLiteral("cannot write %1: it %2").arg(inv.file, why));
+        return Exit::Usage;
+    }
     QSaveFile file(inv.file);
     // Checked before anything is sent: a profile that cannot be written is not worth the reads.
     if (!toStdout && !file.open(QIODevice::WriteOnly)) {
@@ -431,17 +432,22 @@ int RunProfileSave(const Invocation& inv) {
     Master m;
     if (const int rc = OpenFor(inv, m)) return rc;
     profile::Settings s;
-    if (const int rc = ReadSettings(m, inv.withAddress, s)) return rc;
+    QStringList refused;
+    if (const int rc = ReadSettings(m, inv.withAddress, s, &refused)) return rc;
     const QByteArray doc = profile::ToJson(s);
     if (toStdout) {
         Out(QString::fromUtf8(doc));
-        return Exit::Ok;
+    } else {
+        file.write(doc);
+        // QSaveFile syncs the new file to the disk before it replaces the old one.
+        if (!file.commit()) {
+            Err(QStringLiteral("cannot write %1: %2").arg(inv.file, file.errorString()));
+            return Exit::Failed;
+        }
     }
-    file.write(doc);
-    if (!file.commit()) {
-        Err(QStringLiteral("cannot write %1: %2").arg(inv.file, file.errorString()));
-        return Exit::Failed;
-    }
+    // Saved as the module holds it; the user learns now what a later apply would refuse.
+    for (const QString& field : refused)
+        Err(field + QStringLiteral("; profile apply refuses this value"));
     return Exit::Ok;
 }
 
@@ -458,16 +464,24 @@ QString FieldText(const profile::Settings& s, const QString& field) {
     return QStringLiteral("-");
 }
 
-int RunProfileApply(const Invocation& inv) {
-    QFile f(inv.file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Err(QStringLiteral("cannot read %1: %2").arg(inv.file, f.errorString()));
-        return Exit::Usage;
+// The profile's text, from a regular file (never a pipe that would wait for ever or a device that
+// would never end) or from standard input for "-", at most a megabyte either way.
+std::optional<QByteArray> ReadProfile(const QString& file, const QString& shown) {
+    const DocumentRead read = file == QLatin1String("-") ? ReadStandardInput() : ReadDocument(file);
+    if (!read.data) {
+        Err(QStringLiteral("cannot read %1: %2").arg(shown, read.error));
+        return std::nullopt;
     }
-    const profile::LoadResult loaded = profile::FromJson(f.readAll());
+    return read.data;
+}
+
+int ApplyProfile(const Invocation& inv, const QString& shown, int& writesDone) {
+    const auto text = ReadProfile(inv.file, shown);
+    if (!text) return Exit::Usage;
+    const profile::LoadResult loaded = profile::FromJson(*text);
     if (!loaded.settings) {
         Err(QStringLiteral("%1: %2%3")
-                .arg(inv.file, loaded.field.isEmpty() ? QString() : loaded.field + ": ", loaded.error));
+                .arg(shown, loaded.field.isEmpty() ? QString() : loaded.field + ": ", loaded.error));
         return Exit::Usage;
     }
     const profile::Settings& want = *loaded.settings;
@@ -482,6 +496,7 @@ int RunProfileApply(const Invocation& inv) {
                 "; the rest of the profile was not written");
             return CodeOf(r.outcome);
         }
+        ++writesDone;
     }
     profile::Settings got;
     if (const int rc = ReadSettings(m, want.address.has_value(), got)) return rc;
@@ -495,9 +510,23 @@ int RunProfileApply(const Invocation& inv) {
                       {},
                       diff.join(';')};
     Out(FormatRecord(inv.format,
-                     {Plain(QStringLiteral("applied"), inv.file),
+                     {Plain(QStringLiteral("applied"), shown),
                       Number(QStringLiteral("writes"), static_cast<int>(writes.size())), differences}));
+    writesDone = -1; // told in the record
     return diff.isEmpty() ? Exit::Ok : Exit::Failed;
+}
+
+int RunProfileApply(const Invocation& inv) {
+    const QString shown = inv.file == QLatin1String("-") ? QStringLiteral("standard input") : inv.file;
+    int writesDone = 0;
+    lastError.clear();
+    const int rc = ApplyProfile(inv, shown, writesDone);
+    // A script reading JSON or CSV learns of a failure there too, with what standard error said.
+    if (rc != Exit::Ok && writesDone >= 0 && inv.format != Format::Text)
+        Out(FormatRecord(inv.format, {Plain(QStringLiteral("applied"), shown),
+                                      Number(QStringLiteral("writes"), writesDone),
+                                      Plain(QStringLiteral("error"), lastError)}));
+    return rc;
 }
 
 int RunCommand(const Invocation& inv) {

@@ -498,6 +498,26 @@ Qt %2, libmodbus %3
         <source>警告</source>
         <translation>Warning</translation>
     </message>
+    <message>
+        <source>目标是文件夹, 不是普通文件</source>
+        <translation>the target is a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>目标是命名管道 (FIFO), 不是普通文件</source>
+        <translation>the target is a named pipe (FIFO), not a regular file</translation>
+    </message>
+    <message>
+        <source>目标是设备, 不是普通文件</source>
+        <translation>the target is a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>目标是套接字, 不是普通文件</source>
+        <translation>the target is a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>目标是指向不存在之处的符号链接</source>
+        <translation>the target is a symbolic link to nothing</translation>
+    </message>
 </context>
 <context>
     <name>frmSplash</name>

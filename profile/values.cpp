@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace tk86::profile {
 namespace {
@@ -39,6 +40,14 @@ std::optional<int> WholeNumber(std::string_view text) {
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+std::optional<int> WholeNumberOf(double value) {
+    // Compared as doubles first: converting one beyond int's range is undefined.
+    if (!std::isfinite(value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max() || value != std::trunc(value))
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 std::optional<std::int16_t> ParseOffsetTenths(std::string_view text) {

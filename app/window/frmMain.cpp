@@ -128,10 +128,16 @@ void frmMain::Form_Load() {
 // hex digits. A value that is no such code is not sent to a module: the default stands, and the user
 // reads why on standard error.
 void frmMain::ReadRestartCode() {
-    const QString stored =
-        tk86::GetSetting(tk86::ExecutableBaseName(), QLatin1String(tk86::RestartCodeSection),
-                         QLatin1String(tk86::RestartCodeKey), QString());
-    if (stored.isEmpty()) return;
+    const QString section = QLatin1String(tk86::RestartCodeSection);
+    const QString key = QLatin1String(tk86::RestartCodeKey);
+    const QString stored = tk86::GetSetting(tk86::ExecutableBaseName(), section, key, QString());
+    if (stored.isEmpty()) {
+        // A value that is no text at all (a list) is told as a bad text is.
+        const QVariant v = tk86::GetSettingValue(tk86::ExecutableBaseName(), section, key);
+        if (v.isValid() && v.userType() != QMetaType::QString)
+            std::fprintf(stderr, "tk86: setting RestartCode is not text; using %04X\n", tk86::RestartCode);
+        return;
+    }
     if (const auto code = tk86::ParseRestartCode(stored.toStdString())) {
         RestartCode = *code;
         return;

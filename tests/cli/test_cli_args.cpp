@@ -106,6 +106,42 @@ private slots:
         }
     }
 
+    // Each command takes only the options that change what it does; scan keeps to the port it is
+    // given, as it keeps to the ports of --ports.
+    void optionsEachCommandTakes_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("outcome"); // "ports=..." when accepted, else a part of the error
+        QTest::newRow("scan --port") << QStringList{"scan", "--port", "/dev/a"} << "ports=/dev/a";
+        QTest::newRow("scan --port COMn") << QStringList{"--port", "COM2", "scan"} << "ports=COM2";
+        QTest::newRow("scan --ports")
+            << QStringList{"scan", "--ports", "/dev/a,/dev/b"} << "ports=/dev/a,/dev/b";
+        QTest::newRow("scan without either") << QStringList{"scan"} << "ports=";
+        QTest::newRow("scan --port and --ports")
+            << QStringList{"scan", "--port", "/dev/a", "--ports", "/dev/b"} << "--port or --ports, not both";
+        QTest::newRow("scan --baud") << QStringList{"scan", "--baud", "9600"}
+                                     << "--baud does not go with scan (it takes --rates)";
+        QTest::newRow("scan --address") << QStringList{"--address", "3", "scan"}
+                                        << "--address does not go with scan (it takes --addresses)";
+        QTest::newRow("watch --dry-run")
+            << QStringList{"watch", "--dry-run"} << "--dry-run does not go with watch";
+        QTest::newRow("save --dry-run")
+            << QStringList{"profile", "save", "a", "--dry-run"} << "--dry-run does not go with profile save";
+        QTest::newRow("read --ports")
+            << QStringList{"read", "--ports", "/dev/a"} << "--ports does not go with read";
+    }
+    void optionsEachCommandTakes() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, outcome);
+        const ParseResult r = ParseArguments(args);
+        if (outcome.startsWith("ports=")) {
+            QVERIFY2(r.invocation, qPrintable(r.error));
+            QCOMPARE(r.invocation->scanPorts.join(','), outcome.mid(6));
+        } else {
+            QVERIFY(!r.invocation);
+            QVERIFY2(r.error.contains(outcome), qPrintable(r.error));
+        }
+    }
+
     void refused_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message"); // a part of the error
