@@ -25,9 +25,6 @@ std::string CsvHeader();
 std::string IsoLocalTime(std::chrono::system_clock::time_point time);
 // Tenths with one decimal and "." whatever the locale: 253 "25.3", 250 "25.0", -5 "-0.5".
 std::string TenthsText(int tenths);
-// The window's decimal text of tenths back to tenths: "25.3" 253, "25" 250, "-0.5" -5; anything else
-// ("错误", a blank) is empty.
-std::optional<int> ParseTenths(std::string_view text);
 // One row, line end included.
 std::string CsvLine(const LogRow& row);
 

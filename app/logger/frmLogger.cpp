@@ -4,7 +4,7 @@
 #include "app/logger/loggertexts.h"
 #include "app/logger/trendchart.h"
 #include "app/window/frmMain.h"
-#include "device/replies.h"
+#include "app/window/windowreads.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
@@ -33,19 +33,6 @@ QString App() {
     return tk86::ExecutableBaseName();
 }
 
-// The main window as the cycle sees it.
-class WindowTarget final : public tk86::logger::LogTarget {
-public:
-    explicit WindowTarget(frmMain& w) : w_(w) {}
-    bool Press(std::string_view button) override { return w_.Press(button); }
-    bool Busy() const override { return w_.Busy(); }
-    bool PortIsOpen() const override { return w_.PortIsOpen(); }
-    void HoldPresses(bool hold) override { w_.HoldPresses(hold); }
-
-private:
-    frmMain& w_;
-};
-
 template <typename T> T* Named(T* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -54,7 +41,7 @@ template <typename T> T* Named(T* widget, const char* name) {
 } // namespace
 
 frmLogger::frmLogger(frmMain& window)
-    : QWidget(&window, Qt::Window), window_(window), target_(std::make_unique<WindowTarget>(window)) {
+    : QWidget(&window, Qt::Window), window_(window), target_(new tk86::WindowReads(window, this)) {
     setObjectName(QStringLiteral("frmLogger"));
     cycle_ = new tk86::logger::LogCycle(*target_, this);
 
@@ -97,8 +84,8 @@ frmLogger::frmLogger(frmMain& window)
     connect(logBrowse, &QPushButton::clicked, this, &frmLogger::Browse);
     connect(logInterval, &QSpinBox::valueChanged, this,
             [](int v) { tk86::SaveSetting(App(), Section, IntervalKey, QString::number(v)); });
-    connect(&window_, &frmMain::ReplyHandled, cycle_, &tk86::logger::LogCycle::OnOutcome);
-    connect(&window_, &frmMain::PortClosed, cycle_, &tk86::logger::LogCycle::OnPortClosed);
+    connect(target_, &tk86::WindowReads::Outcome, cycle_, &tk86::logger::LogCycle::OnOutcome);
+    connect(target_, &tk86::WindowReads::PortClosed, cycle_, &tk86::logger::LogCycle::OnPortClosed);
     connect(cycle_, &tk86::logger::LogCycle::RowReady, this, &frmLogger::OnRow);
     connect(cycle_, &tk86::logger::LogCycle::StatsChanged, this, &frmLogger::ShowStats);
     connect(cycle_, &tk86::logger::LogCycle::Ended, this, &frmLogger::OnEnded);

@@ -8,7 +8,6 @@
 #include "app/logger/logcycle.h"
 
 #include <QWidget>
-#include <memory>
 
 class frmMain;
 class QLabel;
@@ -16,6 +15,9 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace tk86 {
+class WindowReads;
+}
 namespace tk86::logger {
 class TrendChart;
 }
@@ -47,7 +49,7 @@ private:
     void Refuse(const QString& why);
 
     frmMain& window_;
-    std::unique_ptr<tk86::logger::LogTarget> target_;
+    tk86::WindowReads* target_ = nullptr;
     tk86::logger::LogCycle* cycle_ = nullptr;
     tk86::logger::CsvFile file_;
     QString fileError_;

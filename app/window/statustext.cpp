@@ -8,16 +8,18 @@ namespace tk86 {
 
 // The status bar's texts are translated under the context "StatusText".
 
-QString PortStatusText(bool open, int port, const QString& path, int rate, int stopIndex, int parityIndex) {
-    if (!open) return QCoreApplication::translate("StatusText", "未打开");
+QString PortStatusText(const PortLine& line) {
+    if (!line.open) return QCoreApplication::translate("StatusText", "未打开");
     static constexpr std::array<char, 3> Parity = {'N', 'O', 'E'};
-    const QChar parity =
-        QLatin1Char(parityIndex >= 0 && parityIndex < 3 ? Parity[std::size_t(parityIndex)] : 'N');
-    const int stop = stopIndex == 1 ? 2 : 1;
-    QString text = QStringLiteral("COM%1").arg(port);
-    if (!path.isEmpty()) text += QStringLiteral(" (%1)").arg(path);
-    return text +
-           QCoreApplication::translate("StatusText", " %1 8-%2-%3 已打开").arg(rate).arg(parity).arg(stop);
+    const QChar parity = QLatin1Char(
+        line.parityIndex >= 0 && line.parityIndex < 3 ? Parity[std::size_t(line.parityIndex)] : 'N');
+    const int stop = line.stopIndex == 1 ? 2 : 1;
+    QString text = QStringLiteral("COM%1").arg(line.port);
+    if (!line.path.isEmpty()) text += QStringLiteral(" (%1)").arg(line.path);
+    return text + QCoreApplication::translate("StatusText", " %1 8-%2-%3 已打开")
+                      .arg(line.rate)
+                      .arg(parity)
+                      .arg(stop);
 }
 
 QString CountersText(int sent, int received, int errors) {

@@ -9,9 +9,18 @@
 
 namespace tk86 {
 
-// "COM1 (/dev/ttyUSB0) 9600 8-N-1 已打开", or "未打开". stopIndex and parityIndex are the positions
-// in the port panel's lists (1 or 2 stop bits; None, Odd, Even).
-QString PortStatusText(bool open, int port, const QString& path, int rate, int stopIndex, int parityIndex);
+// The port as the status bar tells it: closed, or open at its line settings.
+struct PortLine {
+    bool open = false;
+    int port = 0;
+    QString path;
+    int rate = 0;
+    int stopIndex = 0;   // the port panel's StopBit position: 1 or 2 stop bits
+    int parityIndex = 0; // the port panel's Parity position: None, Odd, Even
+};
+
+// "COM1 (/dev/ttyUSB0) 9600 8-N-1 已打开", or "未打开".
+QString PortStatusText(const PortLine& line);
 
 // "发送 N  接收 M  错误 K".
 QString CountersText(int sent, int received, int errors);
