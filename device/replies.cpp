@@ -29,9 +29,14 @@ struct Classified {
     std::uint8_t code = 0;
 };
 
+bool GoodFrame(const ByteArray& frame) {
+    return frame.size() >= 2 && CheckCRC(frame, static_cast<int>(frame.size()));
+}
+
 Classified Classify(const ByteArray& request, const ByteArray& frame) {
-    if (frame.size() < 2 || !CheckCRC(frame, static_cast<int>(frame.size()))) return {};
+    // Bytes nobody asked for are no request's CRC error either.
     if (request.size() < 2) return {ReplyStatus::Unrequested};
+    if (!GoodFrame(frame)) return {};
     const std::uint8_t station = request[0];
     if (station != BroadcastAddress && frame[0] != station) return {ReplyStatus::ForeignStation};
     if (frame[1] == (request[1] | Func::ExceptionBit))
@@ -68,14 +73,19 @@ std::optional<FieldUpdate> Show(const CommandRow& row, std::string_view control,
     case Step::Unsigned:
         return Value(control, reg, ValueKind::Unsigned, high * 256 + low);
     case Step::Index:
-        // The module keeps the index in the low byte; a position the list lacks leaves it as it is.
-        if (low >= row.listSize) return std::nullopt;
+        // The module keeps the index in the low byte.
         return Value(control, reg, ValueKind::Index, low);
     case Step::SensorType:
-        if (!IsSensorCode(low)) return std::nullopt;
         return Value(control, reg, ValueKind::SensorCode, low);
     }
     return std::nullopt;
+}
+
+// A value its control can show: a position its list has, a code that names a sensor.
+bool Listed(const CommandRow& row, const FieldUpdate& u) {
+    if (u.kind == ValueKind::Index) return u.value < row.listSize;
+    if (u.kind == ValueKind::SensorCode) return IsSensorCode(static_cast<std::uint16_t>(u.value));
+    return true;
 }
 
 } // namespace
@@ -110,7 +120,7 @@ ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteAr
     }
     out.status = c.status;
     out.exceptionCode = c.code;
-    out.log = c.status != ReplyStatus::BadCrc;
+    out.log = c.status == ReplyStatus::Unrequested ? GoodFrame(out.frame) : c.status != ReplyStatus::BadCrc;
     if (!out.frame.empty()) out.station = out.frame[0];
     if (c.status != ReplyStatus::Answered || request[1] != Func::ReadHolding) return out;
 
@@ -121,7 +131,7 @@ ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteAr
         const std::size_t at = ReadReplyHeader + 2 * i;
         const auto reg = static_cast<std::uint16_t>(first + i);
         if (auto u = Show(*row, row->fills[i], reg, out.frame[at], out.frame[at + 1]))
-            out.updates.push_back(std::move(*u));
+            (Listed(*row, *u) ? out.updates : out.unlisted).push_back(std::move(*u));
     }
     return out;
 }

@@ -57,13 +57,17 @@ struct ReplyOutcome {
     std::uint8_t exceptionCode = 0; // Exception
     std::uint8_t station = 0;       // the station that replied (first byte of the frame)
     std::vector<FieldUpdate> updates;
+    // Values the field's list lacks (a code that names no sensor, a position beyond the list): not
+    // shown, the field stays as it is, but the outcome names them.
+    std::vector<FieldUpdate> unlisted;
 };
 
 // Decodes a reply to `request` (the frame sent, trailer included; empty when none awaits a reply). A
 // read reply gives values only when it comes from the request's station (any for a broadcast), has
 // the request's function, a byte count of twice the registers asked for and exactly that length. A
 // value the control cannot take (an unknown sensor code, a list position the list lacks) gives no
-// update, and its control stays as it is.
+// update, and its control stays as it is; it is handed over as unlisted. Bytes while no request
+// awaits a reply are Unrequested, whatever their trailer; they are logged when they form a frame.
 ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteArray& reply);
 
 // The length of the reply that answers `request` (a read: its registers; a write: the echo).

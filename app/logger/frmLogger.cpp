@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/frmLogger.h"
 
+#include "app/logger/loggerplace.h"
 #include "app/logger/loggertexts.h"
 #include "app/logger/trendchart.h"
+#include "app/look/accessiblenames.h"
+#include "app/window/elidedlabel.h"
 #include "app/window/frmMain.h"
 #include "app/window/windowreads.h"
 #include "platform/filedialog.h"
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +47,7 @@ template <typename T> T* Named(T* widget, const char* name) {
 frmLogger::frmLogger(frmMain& window)
     : QWidget(&window, Qt::Window), window_(window), target_(new tk86::WindowReads(window, this)) {
     setObjectName(QStringLiteral("frmLogger"));
+    tk86::InstallWindowAccessibility(staticMetaObject.className());
     cycle_ = new tk86::logger::LogCycle(*target_, this);
 
     logInterval = Named(new QSpinBox(this), "logInterval");
@@ -56,7 +61,8 @@ frmLogger::frmLogger(frmMain& window)
     logFile->setText(
         tk86::GetSetting(App(), Section, FileKey, QDir::home().filePath(QStringLiteral("tk86-data.csv"))));
     logBrowse = Named(new QPushButton(this), "logBrowse");
-    logStats = Named(new QLabel(this), "logStats");
+    // Its text may grow long (a file error): the window keeps its width and the text is shortened.
+    logStats = Named(new tk86::ElidedLabel(this), "logStats");
     logChart = new tk86::logger::TrendChart(this);
 
     auto* run = new QHBoxLayout;
@@ -95,6 +101,7 @@ frmLogger::frmLogger(frmMain& window)
 
 // The main window unloads the logger first, so the cycle may still release its hold on the buttons.
 frmLogger::~frmLogger() {
+    if (isVisible()) tk86::logger::RememberPlace(this);
     disconnect(cycle_, nullptr, this, nullptr);
     cycle_->Stop();
 }
@@ -103,31 +110,35 @@ bool frmLogger::Logging() const {
     return cycle_->Running();
 }
 
-void frmLogger::Refuse(const QString& why) {
+// Logging did not start: the window says why, the main window's status bar that it did not start.
+void frmLogger::Refuse(std::function<QString()> why) {
     endText_ = why;
     ShowStats();
-    window_.ShowStatusText(text::Ended(why));
-    tk86::ShowMessage(why, tk86::MsgIcon::Information, text::WindowTitle(), this);
+    window_.ShowStatusText([why] { return text::NotStarted(why()); });
+    tk86::ShowMessage(why(), tk86::MsgIcon::Information, text::WindowTitle(), this);
 }
 
 bool frmLogger::StartLogging() {
     if (Logging()) return true;
     const QString path = logFile->text().trimmed();
     if (path.isEmpty()) {
-        Refuse(text::NoFile());
+        Refuse(text::NoFile);
         return false;
     }
     tk86::SaveSetting(App(), Section, FileKey, path);
     tk86::SaveSetting(App(), Section, IntervalKey, QString::number(logInterval->value()));
     const std::string error = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString());
     if (!error.empty()) {
-        Refuse(text::FileFailed(QString::fromLocal8Bit(error.c_str())));
+        Refuse([why = QString::fromLocal8Bit(error.c_str())] { return text::FileFailed(why); });
         return false;
     }
-    endText_.clear();
+    endText_ = nullptr;
     fileError_.clear();
     logChart->Clear();
+    // A run that ends within its start (the port closed, a request refused) never ran.
+    starting_ = true;
     cycle_->Start(logInterval->value());
+    starting_ = false;
     ShowState();
     return Logging();
 }
@@ -150,12 +161,15 @@ void frmLogger::OnRow(const tk86::logger::LogRow& row) {
 void frmLogger::OnEnded(tk86::logger::EndReason reason) {
     file_.Close();
     if (reason == tk86::logger::EndReason::FileFailed) {
-        endText_ = text::FileFailed(fileError_);
-        tk86::ShowMessage(endText_, tk86::MsgIcon::Information, text::WindowTitle(), this);
+        endText_ = [why = fileError_] { return text::FileFailed(why); };
+        tk86::ShowMessage(endText_(), tk86::MsgIcon::Information, text::WindowTitle(), this);
     } else {
-        endText_ = text::Reason(reason);
+        endText_ = [reason] { return text::Reason(reason); };
     }
-    if (reason != tk86::logger::EndReason::User) window_.ShowStatusText(text::Ended(endText_));
+    if (starting_)
+        window_.ShowStatusText([why = endText_] { return text::NotStarted(why()); });
+    else if (reason != tk86::logger::EndReason::User)
+        window_.ShowStatusText([why = endText_] { return text::Ended(why()); });
     ShowStats();
     ShowState();
 }
@@ -164,9 +178,9 @@ void frmLogger::ShowStats() {
     QString s = text::Stats(cycle_->Stats());
     if (Logging())
         s += QStringLiteral("  ") + text::Running();
-    else if (!endText_.isEmpty())
-        s += QStringLiteral("  ") + endText_;
-    logStats->setText(s);
+    else if (endText_)
+        s += QStringLiteral("  ") + endText_();
+    logStats->SetText(s);
 }
 
 void frmLogger::ShowState() {
@@ -189,7 +203,17 @@ void frmLogger::Browse() {
 
 void frmLogger::closeEvent(QCloseEvent* event) {
     StopLogging();
+    tk86::logger::RememberPlace(this);
     event->accept();
+}
+
+// Escape closes it, as it closes a dialog.
+void frmLogger::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmLogger::Retranslate() {
@@ -200,6 +224,7 @@ void frmLogger::Retranslate() {
     intervalLabel_->setText(text::Interval());
     fileLabel_->setText(text::File());
     logChart->Retranslate();
+    tk86::NameControls(this);
 }
 
 void frmLogger::changeEvent(QEvent* event) {

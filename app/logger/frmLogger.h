@@ -8,6 +8,7 @@
 #include "app/logger/logcycle.h"
 
 #include <QWidget>
+#include <functional>
 
 class frmMain;
 class QLabel;
@@ -16,8 +17,9 @@ class QPushButton;
 class QSpinBox;
 
 namespace tk86 {
+class ElidedLabel;
 class WindowReads;
-}
+} // namespace tk86
 namespace tk86::logger {
 class TrendChart;
 }
@@ -37,6 +39,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Sets every text of the window, in the language now chosen.
@@ -46,21 +49,23 @@ private:
     void OnEnded(tk86::logger::EndReason reason);
     void ShowStats();
     void ShowState();
-    void Refuse(const QString& why);
+    void Refuse(std::function<QString()> why);
 
     frmMain& window_;
     tk86::WindowReads* target_ = nullptr;
     tk86::logger::LogCycle* cycle_ = nullptr;
     tk86::logger::CsvFile file_;
     QString fileError_;
-    QString endText_;
+    // Why the last run ended, or did not start, in the language in use.
+    std::function<QString()> endText_;
+    bool starting_ = false;
 
     QSpinBox* logInterval = nullptr;
     QPushButton* logStart = nullptr;
     QPushButton* logStop = nullptr;
     QLineEdit* logFile = nullptr;
     QPushButton* logBrowse = nullptr;
-    QLabel* logStats = nullptr;
+    tk86::ElidedLabel* logStats = nullptr;
     tk86::logger::TrendChart* logChart = nullptr;
     QLabel* intervalLabel_ = nullptr;
     QLabel* fileLabel_ = nullptr;

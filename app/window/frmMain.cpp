@@ -2,7 +2,9 @@
 #include "app/window/frmMain.h"
 
 #include "app/logger/frmLogger.h"
+#include "app/look/accessiblenames.h"
 #include "app/look/compactcombo.h"
+#include "app/look/instanceslot.h"
 #include "app/look/maker.h"
 #include "app/look/placement.h"
 #include "app/look/titlestyle.h"
@@ -109,7 +111,8 @@ frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent)
     Form_Load();
     ConnectCommands();
     ConnectAutoSearch();
-    tk86::CentreOnScreen(this);
+    // A second instance opens a step away from the first, not exactly over it.
+    tk86::CentreOnScreen(this, tk86::InstanceSlot());
 }
 
 frmMain::~frmMain() {
@@ -192,6 +195,7 @@ void frmMain::Retranslate() {
         ++it;
     }
     RetranslateMenus();
+    tk86::NameControls(this);
     status_->Retranslate();
     ShowPortStatus();
 }
@@ -213,6 +217,8 @@ void frmMain::ConnectPortPanel() {
     connect(panel_, &tk86::PortPanel::Opened, this, &frmMain::OnPortOpened);
     connect(panel_, &tk86::PortPanel::AboutToClose, this, &frmMain::OnPortClosing);
     connect(panel_, &tk86::PortPanel::Closed, this, &frmMain::OnPortClosed);
+    connect(panel_, &tk86::PortPanel::PortListFilled, this,
+            [this] { status_->ShowPortHeld(panel_->WhyNoPort()); });
 }
 
 void frmMain::OnPortOpened() {
@@ -233,10 +239,11 @@ void frmMain::OnPortClosed() {
     emit PortClosed();
 }
 
+// The line as it was opened: choices made in the panel since wait for the next open.
 void frmMain::ShowPortStatus() {
-    if (panel_) status_->ShowPort(panel_->Chosen());
+    if (panel_) status_->ShowPort(panel_->Line());
 }
 
-void frmMain::ShowStatusText(const QString& text) {
-    status_->ShowText(text);
+void frmMain::ShowStatusText(std::function<QString()> text) {
+    status_->ShowText(std::move(text));
 }

@@ -16,6 +16,7 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,8 +65,8 @@ public:
     // While held, the user's button presses wait (built and checked at once, sent when the hold ends),
     // so that a sequence of requests, the data logger's, is not cut into.
     void HoldPresses(bool hold);
-    // Shows a text in the status bar's outcome part.
-    void ShowStatusText(const QString& text);
+    // Shows a text in the status bar's outcome part; it is made again after a language switch.
+    void ShowStatusText(std::function<QString()> text);
 
     // True: frames sent and received are logged into the monitor.
     bool AllowMonitor = false;

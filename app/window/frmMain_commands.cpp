@@ -184,8 +184,11 @@ void frmMain::ProcessReply(bool settling) {
     if (AllowMonitor) {
         if (outcome.log)
             AddMonitorLine(tr("接收: ") + CrLf + Hex(outcome.frame));
-        else if (settling)
+        else if (settling || outcome.status == tk86::ReplyStatus::Unrequested)
             AddMonitorLine(tr("丢弃: ") + CrLf + Hex(outcome.frame));
+        else if (outcome.status == tk86::ReplyStatus::BadCrc)
+            // A reply refused for its trailer, so that its bytes can be read.
+            AddMonitorLine(tr("校验错误: ") + CrLf + Hex(outcome.frame));
     }
     emit ReplyHandled(PendingCmd, outcome);
 }
@@ -245,6 +248,7 @@ void frmMain::Blank(std::string_view control, tk86::BlankHow how) {
 // A request went out: it has a second and its line time to be answered.
 void frmMain::OnRequestSent() {
     status_->CountSent();
+    status_->ShowWaiting();
     replyDeadline->SetEnabled(false);
     replyDeadline->SetInterval(
         tk86::ReplyDeadlineMs(panel_->Line().rate, Request.size(), tk86::AnswerSize(Request)));

@@ -4,6 +4,7 @@
 #include "app/window/frmMain.h"
 
 #include "app/logger/frmLogger.h"
+#include "app/logger/loggerplace.h"
 #include "app/look/maker.h"
 #include "app/monitor/monitorbox.h"
 #include "app/window/portpanel.h"
@@ -187,7 +188,10 @@ void frmMain::ShowAbout() {
 
 // One logger window for the main window's life; closing it only hides it (and stops logging).
 void frmMain::ShowLogger() {
-    if (!logger) logger = new frmLogger(*this);
+    if (!logger) {
+        logger = new frmLogger(*this);
+        tk86::logger::PlaceLogger(logger, this, ui->Frame1);
+    }
     logger->show();
     logger->raise();
     logger->activateWindow();

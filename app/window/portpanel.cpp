@@ -6,6 +6,7 @@
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "serial/cComm.h"
+#include "serial/openfailure.h"
 #include "serial/portmap.h"
 
 #include <QComboBox>
@@ -42,6 +43,19 @@ void SelectIfListed(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
+// The first device of the port map that another program holds, told as standard error tells it.
+std::function<QString()> HeldPort() {
+    const PortMap& map = PortMap::Instance();
+    for (int port = 1; port <= map.Count(); ++port) {
+        const QString path = map.Path(port);
+        if (path.isEmpty()) continue;
+        if (const auto holder = LockHolder(path, DefaultLockDirs()))
+            return
+                [port, path, holder = *holder] { return PortHeldText(port, path, holder.name, holder.pid); };
+    }
+    return {};
+}
+
 } // namespace
 
 PortPanel::PortPanel(const Controls& controls, cComm& comm, QWidget* window)
@@ -58,7 +72,11 @@ void PortPanel::SelectFirstLineChoices() {
 void PortPanel::FillPortList() {
     std::vector<std::int32_t> ports;
     const std::int32_t found = comm_.GetComPortList(ports);
+    whyNoPort_ = {};
     if (found <= 0) {
+        // Asked before the box, so that the box waits with the status bar already saying why.
+        whyNoPort_ = HeldPort();
+        emit PortListFilled();
         ShowMessage(Tr(QT_TRANSLATE_NOOP("frmMain", "未发现串口!")), MsgIcon::Information,
                     Tr(QT_TRANSLATE_NOOP("frmMain", "警告")));
         return;
@@ -69,6 +87,7 @@ void PortPanel::FillPortList() {
         ui_.ports->setItemData(i, PortEntryTooltip(ports[i]), Qt::ToolTipRole);
     }
     SelectIfListed(ui_.ports, StoredIndex(ReadSetting(ComPortKey)));
+    emit PortListFilled();
 }
 
 void PortPanel::RestoreLine() {
@@ -119,13 +138,6 @@ PortLine PortPanel::Line() const {
     line.rate = openRate_;
     line.stopIndex = openStop_;
     line.parityIndex = openParity_;
-    return line;
-}
-
-PortLine PortPanel::Chosen() const {
-    PortLine line = Line();
-    line.stopIndex = ui_.stopBits->currentIndex();
-    line.parityIndex = ui_.parity->currentIndex();
     return line;
 }
 

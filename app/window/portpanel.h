@@ -6,6 +6,7 @@
 #include "app/window/statustext.h"
 
 #include <QObject>
+#include <functional>
 
 class QComboBox;
 class QPushButton;
@@ -38,13 +39,16 @@ public:
     void ShowState(bool open);
     // Rebuilds the port list while no port is open; the selection follows its device, not its place.
     void Refresh();
+    // When the last fill found no port: the first device of the port map that another program holds,
+    // in words; else an empty function.
+    std::function<QString()> WhyNoPort() const { return whyNoPort_; }
     // The port now open and the line it was opened at, or closed. The choices made since wait for
     // the next open.
     PortLine Line() const;
-    // The port panel's choices as they stand now (what the next open would use).
-    PortLine Chosen() const;
 
 signals:
+    // The port list was filled, with ports or with none (WhyNoPort says what is known of why).
+    void PortListFilled();
     // An open click tried the chosen port (whether it opened or not) and saved the choices.
     void Opened();
     // A close click, before the port closes and after.
@@ -60,6 +64,7 @@ private:
     QWidget* window_;
     // The line of the last open click.
     int openRate_ = 0, openStop_ = 0, openParity_ = 0;
+    std::function<QString()> whyNoPort_;
 };
 
 } // namespace tk86

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/statusbar.h"
 
-#include <QLabel>
+#include "app/window/elidedlabel.h"
+
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
@@ -10,8 +11,8 @@ namespace tk86 {
 
 namespace {
 
-QLabel* AddPart(QStatusBar* bar, const char* name, int stretch) {
-    auto* label = new QLabel(bar);
+ElidedLabel* AddPart(QStatusBar* bar, const char* name, int stretch) {
+    auto* label = new ElidedLabel(bar);
     label->setObjectName(QString::fromLatin1(name));
     bar->addPermanentWidget(label, stretch);
     return label;
@@ -43,11 +44,23 @@ void StatusBar::FixHeight() {
 
 void StatusBar::ShowPort(const PortLine& line) {
     line_ = line;
-    port_->setText(PortStatusText(line));
+    if (!line.open && held_) {
+        port_->SetText(held_());
+        return;
+    }
+    const QString text = PortStatusText(line);
+    // A long device path (a by-id name) gives way first: the port, rate, line and state stay.
+    const qsizetype path = line.open && !line.path.isEmpty() ? text.indexOf(line.path) : -1;
+    port_->SetText(text, std::max<qsizetype>(path, 0), path >= 0 ? line.path.size() : 0);
+}
+
+void StatusBar::ShowPortHeld(std::function<QString()> text) {
+    held_ = std::move(text);
+    ShowPort(line_);
 }
 
 void StatusBar::ShowCounters() {
-    counters_->setText(CountersText(sent_, received_, errors_));
+    counters_->SetText(CountersText(sent_, received_, errors_, unrequested_));
 }
 
 void StatusBar::CountSent() {
@@ -55,7 +68,19 @@ void StatusBar::CountSent() {
     ShowCounters();
 }
 
+void StatusBar::ShowWaiting() {
+    waiting_ = true;
+    lastOutcome_.reset();
+    text_ = nullptr;
+    outcome_->SetText(WaitingText());
+}
+
 void StatusBar::ShowOutcome(const ReplyOutcome& outcome) {
+    if (outcome.status == ReplyStatus::Unrequested) {
+        ++unrequested_;
+        ShowCounters();
+        return;
+    }
     const QString text = OutcomeText(outcome);
     if (text.isEmpty()) return;
     if (outcome.status != ReplyStatus::NoReply && outcome.status != ReplyStatus::SendFailed) {
@@ -63,23 +88,33 @@ void StatusBar::ShowOutcome(const ReplyOutcome& outcome) {
         if (IsRefusedReply(outcome.status)) ++errors_;
         ShowCounters();
     }
+    waiting_ = false;
+    text_ = nullptr;
     lastOutcome_ = outcome;
-    outcome_->setText(text);
+    outcome_->SetText(text);
 }
 
-void StatusBar::ShowText(const QString& text) {
-    outcome_->setText(text);
+void StatusBar::ShowText(std::function<QString()> text) {
+    waiting_ = false;
+    lastOutcome_.reset();
+    text_ = std::move(text);
+    outcome_->SetText(text_ ? text_() : QString());
 }
 
 void StatusBar::ResetCounters() {
-    sent_ = received_ = errors_ = 0;
+    sent_ = received_ = errors_ = unrequested_ = 0;
     ShowCounters();
 }
 
 void StatusBar::Retranslate() {
     ShowPort(line_);
     ShowCounters();
-    if (lastOutcome_) outcome_->setText(OutcomeText(*lastOutcome_));
+    if (waiting_)
+        outcome_->SetText(WaitingText());
+    else if (text_)
+        outcome_->SetText(text_());
+    else if (lastOutcome_)
+        outcome_->SetText(OutcomeText(*lastOutcome_));
 }
 
 } // namespace tk86

@@ -8,11 +8,12 @@
 
 #include <QStatusBar>
 #include <QString>
+#include <functional>
 #include <optional>
 
-class QLabel;
-
 namespace tk86 {
+
+class ElidedLabel;
 
 class StatusBar : public QStatusBar {
     Q_OBJECT
@@ -22,10 +23,17 @@ public:
     void ShowPort(const PortLine& line);
     // A request went out.
     void CountSent();
-    // What a request came to (the window's ReplyHandled).
+    // A request went out and awaits its reply.
+    void ShowWaiting();
+    // What a request came to (the window's ReplyHandled). Bytes that answer no request are counted
+    // apart.
     void ShowOutcome(const ReplyOutcome& outcome);
-    // A text of another part of the program (the logger's end) in the outcome part.
-    void ShowText(const QString& text);
+    // A text of another part of the program (the logger's end) in the outcome part, made again in
+    // the language in use after a switch.
+    void ShowText(std::function<QString()> text);
+    // While no port is open, the port part says this instead of "未打开" (why no port is listed: a
+    // device another program holds); an empty function ends that.
+    void ShowPortHeld(std::function<QString()> text);
     // CLR starts the counts afresh.
     void ResetCounters();
     // Every part again, in the language now in use.
@@ -35,14 +43,19 @@ private:
     void FixHeight();
     void ShowCounters();
 
-    QLabel* port_ = nullptr;
-    QLabel* counters_ = nullptr;
-    QLabel* outcome_ = nullptr;
+    ElidedLabel* port_ = nullptr;
+    ElidedLabel* counters_ = nullptr;
+    ElidedLabel* outcome_ = nullptr;
     PortLine line_;
-    // What the last request came to, shown again in another language.
+    // Shown in the port part while no port is open, in place of "未打开".
+    std::function<QString()> held_;
+    // What the outcome part shows, made again in another language: the last request's outcome, that
+    // it awaits its reply, or another part's text.
     std::optional<ReplyOutcome> lastOutcome_;
-    // Frames sent, replies received, replies refused.
-    int sent_ = 0, received_ = 0, errors_ = 0;
+    bool waiting_ = false;
+    std::function<QString()> text_;
+    // Frames sent, replies received, replies refused, receptions no request awaited.
+    int sent_ = 0, received_ = 0, errors_ = 0, unrequested_ = 0;
 };
 
 } // namespace tk86

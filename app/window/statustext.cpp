@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/statustext.h"
 
+#include "device/registers.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 #include <array>
 
 namespace tk86 {
@@ -22,12 +25,54 @@ QString PortStatusText(const PortLine& line) {
                       .arg(stop);
 }
 
-QString CountersText(int sent, int received, int errors) {
-    return QCoreApplication::translate("StatusText", "发送 %1  接收 %2  错误 %3")
-        .arg(sent)
-        .arg(received)
-        .arg(errors);
+QString CountersText(int sent, int received, int errors, int unrequested) {
+    QString text = QCoreApplication::translate("StatusText", "发送 %1  接收 %2  错误 %3")
+                       .arg(sent)
+                       .arg(received)
+                       .arg(errors);
+    if (unrequested > 0) text += QCoreApplication::translate("StatusText", "  未请求 %1").arg(unrequested);
+    return text;
 }
+
+QString WaitingText() {
+    return QCoreApplication::translate("StatusText", "等待应答...");
+}
+
+QString PortHeldText(int port, const QString& path, const QString& program, long pid) {
+    const QString device = QStringLiteral("COM%1 (%2)").arg(port).arg(path);
+    if (program.isEmpty())
+        return QCoreApplication::translate("StatusText", "%1 已被进程 %2 占用").arg(device).arg(pid);
+    return QCoreApplication::translate("StatusText", "%1 已被 %2 (pid %3) 占用")
+        .arg(device, program)
+        .arg(pid);
+}
+
+namespace {
+
+// "未知传感器类型代码 05, 63": the codes the fields' lists lack, by the register they came from.
+QString UnlistedText(const std::vector<FieldUpdate>& unlisted) {
+    QStringList codes;
+    for (const FieldUpdate& u : unlisted)
+        codes << QStringLiteral("%1").arg(u.value, 2, 16, QLatin1Char('0')).toUpper();
+    const char* what = nullptr;
+    switch (unlisted.front().reg) {
+    case Reg::BaudIndex:
+        what = QT_TRANSLATE_NOOP("StatusText", "未知波特率代码 %1");
+        break;
+    case Reg::StopBitsIndex:
+        what = QT_TRANSLATE_NOOP("StatusText", "未知停止位代码 %1");
+        break;
+    case Reg::ParityIndex:
+        what = QT_TRANSLATE_NOOP("StatusText", "未知校验代码 %1");
+        break;
+    default:
+        what = QT_TRANSLATE_NOOP("StatusText", "未知传感器类型代码 %1");
+        break;
+    }
+    return QCoreApplication::translate("StatusText", what).arg(codes.join(QStringLiteral(", ")));
+}
+
+} // namespace
 
 bool IsRefusedReply(ReplyStatus status) {
     switch (status) {
@@ -44,6 +89,7 @@ bool IsRefusedReply(ReplyStatus status) {
 QString OutcomeText(const ReplyOutcome& outcome) {
     switch (outcome.status) {
     case ReplyStatus::Answered:
+        if (!outcome.unlisted.empty()) return UnlistedText(outcome.unlisted);
         return QCoreApplication::translate("StatusText", "应答正常");
     case ReplyStatus::NoReply:
         return QCoreApplication::translate("StatusText", "无应答");

@@ -22,12 +22,20 @@ struct PortLine {
 // "COM1 (/dev/ttyUSB0) 9600 8-N-1 已打开", or "未打开".
 QString PortStatusText(const PortLine& line);
 
-// "发送 N  接收 M  错误 K".
-QString CountersText(int sent, int received, int errors);
+// "发送 N  接收 M  错误 K", and "  未请求 J" once bytes came that no request awaited.
+QString CountersText(int sent, int received, int errors, int unrequested = 0);
 
 // What a request came to, in words; empty when the outcome says nothing of the request (a frame no
-// request awaits, the auto-search's traffic).
+// request awaits, the auto-search's traffic). An answer with a value its field's list lacks names
+// that value's code ("未知传感器类型代码 05").
 QString OutcomeText(const ReplyOutcome& outcome);
+
+// While a request awaits its reply.
+QString WaitingText();
+
+// A port no list holds because another program has it: "COM1 (/dev/ttyUSB0) 已被 minicom (pid 812)
+// 占用"; without the program's name, its process id alone.
+QString PortHeldText(int port, const QString& path, const QString& program, long pid);
 
 // True when the outcome counts as a refused reply in the counters.
 bool IsRefusedReply(ReplyStatus status);

@@ -119,7 +119,9 @@ private slots:
         QCOMPARE(rig.Find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
         QCOMPARE(rig.Find<QLineEdit>("just1")->text(), QStringLiteral(" "));
         QCOMPARE(rig.Find<QLineEdit>("fhGPRSaddr")->text(), QStringLiteral(" "));
-        QCOMPARE(rig.Find<QComboBox>("bt")->currentText(), QStringLiteral("300"));
+        // The module's rate is blank until read: no rate nobody read is shown, or written by 设置.
+        QCOMPARE(rig.Find<QComboBox>("bt")->currentIndex(), -1);
+        QCOMPARE(rig.Find<QComboBox>("bt")->currentText(), QString());
         QVERIFY(!rig.Command1()->isEnabled());
         QVERIFY(rig.Command1()->isHidden());
         QCOMPARE(tests::Pending(rig.window), -1);
@@ -171,7 +173,7 @@ private slots:
         QCOMPARE(rig->MonitorLines().mid(before), Expected(attempts, module ? &Answer : nullptr, english));
         if (!module) {
             QCOMPARE(rig->Find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
-            QCOMPARE(rig->Find<QComboBox>("bt")->currentText(), QStringLiteral("300"));
+            QCOMPARE(rig->Find<QComboBox>("bt")->currentIndex(), -1);
             QCOMPARE(rig->Find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM2"));
             QCOMPARE(tests::Ctl<tk86::Timer>(rig->window, "Timer1")->Interval(), 10);
         }

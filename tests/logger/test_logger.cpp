@@ -287,7 +287,9 @@ private slots:
         QCOMPARE(fx_->messages.size(), 1);
         QVERIFY(fx_->messages[0].text.startsWith(QStringLiteral("文件写入失败: ")));
         QVERIFY(Stats().contains(QStringLiteral("文件写入失败")));
-        QVERIFY(tests::Ctl<QLabel>(w_, "statusOutcome")->text().startsWith(QStringLiteral("数据记录已停止")));
+        // Logging never ran, so nothing says it stopped.
+        QVERIFY(
+            tests::Ctl<QLabel>(w_, "statusOutcome")->text().startsWith(QStringLiteral("数据记录未开始: ")));
     }
     void writeFailsMidRun() {
         Start(2);
@@ -392,6 +394,8 @@ private slots:
         Start(2);
         QVERIFY(!log_->Logging());
         QVERIFY2(Stats().endsWith(QStringLiteral("串口已关闭")), qPrintable(Stats()));
+        QCOMPARE(tests::Ctl<QLabel>(w_, "statusOutcome")->text(),
+                 QStringLiteral("数据记录未开始: 串口已关闭"));
         fx_->clock.Advance(3000);
         QVERIFY(asked_.isEmpty());
         QVERIFY(fx_->messages.isEmpty());
