@@ -2,6 +2,7 @@
 #include "app/look/accessiblenames.h"
 
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QSet>
 #include <QWidget>
@@ -99,30 +100,78 @@ constexpr std::array<AccessibleName, 72> Names = {{
     {"logChart", QT_TRANSLATE_NOOP("AccessibleName", "温度曲线")},
 }};
 
+// Marks a list that the table names.
+constexpr const char* NamedProperty = "tk86AccessibleName";
+
+// Qt names a list by its current text on Linux, where a reader is meant to find its label through
+// a relation; the window's lists have no label of their own (the frame's caption names the whole
+// frame), so those the table names are told by their name, their text being their value.
+class NamedList : public QAccessibleWidget {
+public:
+    explicit NamedList(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return List()->currentText();
+        if (t == QAccessible::Name && !List()->accessibleName().isEmpty()) return List()->accessibleName();
+        if (t == QAccessible::Name) return List()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.editable = List()->isEditable();
+        return s;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() || action == pressAction()) List()->showPopup();
+    }
+};
+
 QSet<QString>& WindowClasses() {
     static QSet<QString> classes;
     return classes;
 }
 
-QAccessibleInterface* MakeWindowInterface(const QString& className, QObject* object) {
-    if (!WindowClasses().contains(className) || !object->isWidgetType()) return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
+    if (!object->isWidgetType()) return nullptr;
+    if (WindowClasses().contains(className))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (auto* list = qobject_cast<QComboBox*>(object); list && list->property(NamedProperty).toBool())
+        return new NamedList(list);
+    return nullptr;
+}
+
+void InstallFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(MakeInterface);
+        return true;
+    }();
+    (void)installed;
 }
 
 } // namespace
 
 void NameControls(QWidget* window) {
-    for (const AccessibleName& entry : Names)
-        if (auto* control = window->findChild<QWidget*>(QString::fromLatin1(entry.control)))
-            control->setAccessibleName(QCoreApplication::translate("AccessibleName", entry.name));
+    InstallFactory();
+    for (const AccessibleName& entry : Names) {
+        auto* control = window->findChild<QWidget*>(QString::fromLatin1(entry.control));
+        if (!control) continue;
+        control->setProperty(NamedProperty, true);
+        control->setAccessibleName(QCoreApplication::translate("AccessibleName", entry.name));
+        // A list whose interface Qt made before it was named gets ours the next time it is asked for.
+        if (auto* list = qobject_cast<QComboBox*>(control)) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+            if (iface && !dynamic_cast<NamedList*>(iface))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+        }
+    }
 }
 
 void InstallWindowAccessibility(const char* className) {
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeWindowInterface);
-        return true;
-    }();
-    (void)installed;
+    InstallFactory();
     WindowClasses().insert(QString::fromLatin1(className));
 }
 

@@ -4,10 +4,14 @@
 #include "platform/settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <memory>
-#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace tk86 {
 
@@ -15,23 +19,24 @@ namespace {
 
 constexpr int Slots = 16;
 
-std::vector<std::unique_ptr<QLockFile>>& Held() {
-    static std::vector<std::unique_ptr<QLockFile>> held;
-    return held;
-}
-
 } // namespace
 
+// Each slot is a file locked with flock() on a descriptor kept open: the system lets go of it when
+// the process ends, however it ends, so no lock is ever left behind.
 int TakeInstanceSlot(const QString& folder) {
+#ifdef Q_OS_UNIX
     if (!QDir().mkpath(folder)) return 0;
     for (int slot = 0; slot < Slots; ++slot) {
-        auto lock =
-            std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("window-%1.lock").arg(slot)));
-        lock->setStaleLockTime(0); // held for as long as its process lives, however long that is
-        if (!lock->tryLock(0)) continue;
-        Held().push_back(std::move(lock));
-        return slot;
+        const QByteArray path =
+            QFile::encodeName(QDir(folder).filePath(QStringLiteral("window-%1.lock").arg(slot)));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return 0;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return slot; // held until the process ends
+        ::close(fd);
     }
+#else
+    Q_UNUSED(folder);
+#endif
     return 0;
 }
 

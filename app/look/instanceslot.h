@@ -2,8 +2,7 @@
 #pragma once
 // The program's place among the instances a user runs at once: 0 for the first, 1 for one started
 // while the first runs, and so on, so that each window opens a step away from the others. A slot is
-// a lock file (QLockFile) held for the life of the process; one left by a crashed instance is stale
-// and taken again.
+// a locked file held for the life of the process; the system frees it when the process ends.
 #include <QString>
 
 namespace tk86 {

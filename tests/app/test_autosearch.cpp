@@ -107,6 +107,24 @@ private slots:
         session_.messages.clear();
     }
 
+    // Once a search has started, the module's rate is unknown: its 设置 asks for a selection, as for
+    // any list without one, and writes nothing.
+    void rateWriteAsksAfterASearch() {
+        tests::TestSession session;
+        WindowRig rig({1});
+        rig.Find<QComboBox>("bt")->setCurrentIndex(5);
+        rig.Click();
+        QVERIFY(rig.RunToEnd());
+        rig.Find<QComboBox>("ComboPort")->setCurrentIndex(0);
+        rig.Find<QComboBox>("Combt")->setCurrentIndex(5);
+        rig.Find<QPushButton>("cmdOpenPort")->click();
+        rig.Find<QLineEdit>("Slaveaddr")->setText("1");
+        rig.lib.ClearWritten(1);
+        rig.Find<QPushButton>("Command6")->click();
+        QCOMPARE(session.Texts(), QStringList{QStringLiteral("请先选择\r\n")});
+        QVERIFY(rig.lib.Writes(1).empty());
+    }
+
     void clickBlanksAndStarts() {
         WindowRig rig({1});
         rig.Find<QLineEdit>("CH1")->setText("23.5");
