@@ -163,6 +163,9 @@ std::string UsageText() {
         "  --link PATH    also make the symlink PATH to the device; removed on exit. An existing\n"
         "                 PATH is never replaced.\n"
         "  --broken CH    channel CH (1 to 4) reads -2048, a sensor fault; may be repeated\n"
+        "  --restart-code HEX\n"
+        "                 the code (four hex digits) that restarts the module when written to its\n"
+        "                 restart register (default A55A), as the tool's RestartCode setting\n"
         "  --fault MODE   misbehave on purpose; may be repeated. MODE is one of:\n";
     for (const FaultInfo& info : FaultTable) {
         std::string name(info.name);

@@ -22,9 +22,6 @@ struct LogRow {
 std::string CsvHeader();
 // ISO 8601 in local time with milliseconds and the local offset: "2026-12-31T13:05:09.042+01:00".
 std::string IsoLocalTime(std::chrono::system_clock::time_point time);
-// The window's decimal text of tenths back to tenths: "25.3" 253, "25" 250, "-0.5" -5; anything else
-// ("错误", a blank) is empty.
-std::optional<int> ParseTenths(std::string_view text);
 // One row, line end included.
 std::string CsvLine(const LogRow& row);
 

@@ -8,7 +8,7 @@
 #include "app/logger/logcycle.h"
 
 #include <QWidget>
-#include <memory>
+#include <functional>
 
 class frmMain;
 class QLabel;
@@ -17,8 +17,10 @@ class QPushButton;
 class QSpinBox;
 
 namespace tk86 {
+class ElidedLabel;
 class Timer;
-}
+class WindowReads;
+} // namespace tk86
 
 namespace tk86::logger {
 class TrendChart;
@@ -40,6 +42,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Sets every text of the window, in the language now chosen.
@@ -50,16 +53,18 @@ private:
     void SyncFile();
     void ShowStats();
     void ShowState();
-    void Refuse(const QString& why);
+    void Refuse(std::function<QString()> why);
 
     frmMain& window_;
-    std::unique_ptr<tk86::logger::LogTarget> target_;
+    tk86::WindowReads* target_ = nullptr;
     tk86::logger::LogCycle* cycle_ = nullptr;
     tk86::logger::CsvFile file_;
     QString filePath_; // the file logged into, as the user typed it
     QString fileError_;
     QString fileNotice_; // what was done to the file this run (a cut line dropped, a file made anew)
-    QString endText_;
+    // Why the last run ended, or did not start, in the language in use.
+    std::function<QString()> endText_;
+    bool starting_ = false;
     // The rows reach the disk at least this often, not only the page cache.
     tk86::Timer* syncTimer_ = nullptr;
 
@@ -68,7 +73,7 @@ private:
     QPushButton* logStop = nullptr;
     QLineEdit* logFile = nullptr;
     QPushButton* logBrowse = nullptr;
-    QLabel* logStats = nullptr;
+    tk86::ElidedLabel* logStats = nullptr;
     tk86::logger::TrendChart* logChart = nullptr;
     QLabel* intervalLabel_ = nullptr;
     QLabel* fileLabel_ = nullptr;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/logger/logselftest.h"
 #include "app/startup/Module1.h"
 #include "app/startup/appsetup.h"
 #include "app/startup/commandline.h"
+#include "app/startup/logselftest.h"
 #include "app/startup/selftest.h"
 #include "app/startup/stopsignals.h"
 

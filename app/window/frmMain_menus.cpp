@@ -4,15 +4,15 @@
 #include "app/window/frmMain.h"
 
 #include "app/logger/frmLogger.h"
+#include "app/logger/loggerplace.h"
 #include "app/look/maker.h"
 #include "app/monitor/monitorbox.h"
-#include "app/window/portentry.h"
+#include "app/window/portpanel.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/regularfile.h"
 #include "platform/settings.h"
 #include "serial/cComm.h"
-#include "serial/portmap.h"
 #include "tk86_version.h"
 #include "ui_frmMain.h"
 
@@ -201,15 +201,7 @@ void frmMain::SaveLog() {
 
 // Adapters plugged in after the start appear; the selection follows its device, not its place.
 void frmMain::RefreshPorts() {
-    if (oComm->PortOpen() != 0) return;
-    const auto selected = tk86::PortNumberOf(ui->ComboPort->currentText());
-    const QString path = selected ? tk86::PortMap::Instance().Path(*selected) : QString();
-    tk86::PortMap::Refresh();
-    FillPortList();
-    if (path.isEmpty()) return;
-    const int port = tk86::PortMap::Instance().PortOf(path);
-    const int at = port ? ui->ComboPort->findText(tk86::PortEntryText(port), Qt::MatchExactly) : -1;
-    if (at >= 0) ui->ComboPort->setCurrentIndex(at);
+    panel_->Refresh();
 }
 
 void frmMain::ShowAbout() {
@@ -225,7 +217,10 @@ void frmMain::ShowAbout() {
 
 // One logger window for the main window's life; closing it only hides it (and stops logging).
 void frmMain::ShowLogger() {
-    if (!logger) logger = new frmLogger(*this);
+    if (!logger) {
+        logger = new frmLogger(*this);
+        tk86::logger::PlaceLogger(logger, this, ui->Frame1);
+    }
     logger->show();
     logger->raise();
     logger->activateWindow();

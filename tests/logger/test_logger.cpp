@@ -291,7 +291,9 @@ private slots:
         QCOMPARE(fx_->messages.size(), 1);
         QVERIFY(fx_->messages[0].text.startsWith(QStringLiteral("文件写入失败: ")));
         QVERIFY(Stats().contains(QStringLiteral("文件写入失败")));
-        QVERIFY(tests::Ctl<QLabel>(w_, "statusOutcome")->text().startsWith(QStringLiteral("数据记录已停止")));
+        // Logging never ran, so nothing says it stopped.
+        QVERIFY(
+            tests::Ctl<QLabel>(w_, "statusOutcome")->text().startsWith(QStringLiteral("数据记录未开始: ")));
     }
     // A full disk mid-run (a file size limit cuts the write as a full disk does): the part of the
     // row that got in is undone, the row is neither counted nor drawn, and while the box is up the
@@ -484,6 +486,90 @@ private slots:
         QCOMPARE(log_->windowTitle(), QStringLiteral("数据记录"));
     }
 
+    // Why logging ended is said again in the language chosen since, in the logger and in the status
+    // bar.
+    void endReasonFollowsTheLanguage() {
+        Start(2);
+        fx_->clock.Advance(100);
+        Click("cmdClosePort");
+        QVERIFY(Stats().endsWith(QStringLiteral("串口已关闭")));
+        tests::Ctl<QAction>(w_, "actionLanguageEnglish")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        const QString english = QCoreApplication::translate("frmLogger", "串口已关闭");
+        QVERIFY(english != QStringLiteral("串口已关闭"));
+        QVERIFY2(Stats().endsWith(english), qPrintable(Stats()));
+        QVERIFY2(tests::Ctl<QLabel>(w_, "statusOutcome")->text().endsWith(english),
+                 qPrintable(tests::Ctl<QLabel>(w_, "statusOutcome")->text()));
+        tests::Ctl<QAction>(w_, "actionLanguageChinese")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QVERIFY(Stats().endsWith(QStringLiteral("串口已关闭")));
+    }
+
+    // Escape closes the logger window as it closes a dialog, and so ends logging.
+    void escapeCloses() {
+        Start(2);
+        fx_->clock.Advance(100);
+        QTest::keyClick(log_, Qt::Key_Escape);
+        QVERIFY(!log_->isVisible());
+        QVERIFY(!log_->Logging());
+        QVERIFY(Stats().endsWith(QStringLiteral("已停止")));
+    }
+
+    // A long status does not widen the window: it is shortened, and whole in its tooltip.
+    void keepsItsWidth() {
+        log_->resize(1, log_->height()); // as narrow as it goes
+        QVERIFY(QTest::qWaitForWindowExposed(log_));
+        const int width = log_->width();
+        tests::Ctl<QLineEdit>(w_, "logFile")
+            ->setText(dir_.filePath(QStringLiteral("missing/") + QString(300, u'x')));
+        Click("logStart");
+        QVERIFY(!log_->Logging());
+        QCoreApplication::processEvents();
+        QCOMPARE(log_->width(), width);
+    }
+
+    // The logger opens within the screen, clear of the main window's port panel where the screen
+    // leaves room for it, and where it was left, at its size, the next time.
+    void placeAndSize() {
+        // Opened from the main window on the screen, as a user opens it.
+        const auto openLogger = [this](bool forget) {
+            w_ = fx_->Restart();
+            w_->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w_));
+            // A window manager frames it a moment later.
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                QTRY_VERIFY(w_->frameGeometry() != w_->geometry());
+            // The logger of init() remembered its place as it closed.
+            if (forget) tests::TestSession::Store(QStringLiteral("LoggerPosition"), QString());
+            tests::Ctl<QAction>(w_, "actionDataLogger")->trigger();
+            log_ = tests::Ctl<frmLogger>(w_, "frmLogger");
+        };
+        openLogger(true);
+        const QRect available = log_->screen()->availableGeometry();
+        QVERIFY(QTest::qWaitForWindowExposed(log_));
+        const QRect frame = log_->frameGeometry();
+        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                           .arg(frame.x())
+                                                           .arg(frame.y())
+                                                           .arg(frame.width())
+                                                           .arg(frame.height())));
+        auto* panel = tests::Ctl<QWidget>(w_, "Frame1");
+        const QRect panelRect(panel->mapToGlobal(QPoint()), panel->size());
+        if (available.right() - panelRect.right() >= log_->minimumSizeHint().width() + 16)
+            QVERIFY(!frame.intersects(panelRect));
+        log_->resize(log_->minimumSizeHint().width() + 20, log_->minimumSizeHint().height() + 30);
+        const QSize size = log_->size();
+        log_->move(available.topLeft() + QPoint(5, 7));
+        QTRY_COMPARE(log_->pos(), available.topLeft() + QPoint(5, 7));
+        log_->close();
+        QCOMPARE(tests::TestSession::Setting(QStringLiteral("LoggerSize")),
+                 QStringLiteral("%1,%2").arg(size.width()).arg(size.height()));
+        openLogger(false);
+        QVERIFY(QTest::qWaitForWindowExposed(log_));
+        QCOMPARE(log_->size(), size);
+        QTRY_COMPARE(log_->pos(), available.topLeft() + QPoint(5, 7));
+    }
+
     // Closing the logger window stops logging; the main window's buttons work as before.
     void closingStops() {
         Start(2);
@@ -529,6 +615,8 @@ private slots:
         Start(2);
         QVERIFY(!log_->Logging());
         QVERIFY2(Stats().endsWith(QStringLiteral("串口已关闭")), qPrintable(Stats()));
+        QCOMPARE(tests::Ctl<QLabel>(w_, "statusOutcome")->text(),
+                 QStringLiteral("数据记录未开始: 串口已关闭"));
         fx_->clock.Advance(3000);
         QVERIFY(asked_.isEmpty());
         QVERIFY(fx_->messages.isEmpty());

@@ -22,27 +22,6 @@ class TestLoggerData : public QObject {
     QTemporaryDir dir_;
 
 private slots:
-    void parse_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("tenths"); // INT_MIN: empty
-        QTest::newRow("tenths") << "25.3" << 253;
-        QTest::newRow("whole") << "25" << 250;
-        QTest::newRow("negative") << "-0.5" << -5;
-        QTest::newRow("zero") << "0" << 0;
-        QTest::newRow("internal fault value") << "-204.8" << -2048;
-        QTest::newRow("sensor fault") << "错误" << INT_MIN;
-        QTest::newRow("blank") << " " << INT_MIN;
-        QTest::newRow("two decimals") << "1.25" << INT_MIN;
-        QTest::newRow("comma") << "1,5" << INT_MIN;
-    }
-    void parse() {
-        QFETCH(QString, text);
-        QFETCH(int, tenths);
-        const auto v = ParseTenths(text.toStdString());
-        QCOMPARE(v.has_value(), tenths != INT_MIN);
-        if (v) QCOMPARE(*v, tenths);
-    }
-
     void isoTime_data() {
         QTest::addColumn<QByteArray>("tz");
         QTest::addColumn<qint64>("ms");

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/logger/logselftest.h"
+#include "app/startup/logselftest.h"
 
 #include "app/logger/frmLogger.h"
 
