@@ -4,6 +4,7 @@
 #include "device/registers.h"
 #include "sim/faults.h"
 #include "sim/line.h"
+#include "sim/transport.h"
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,9 @@ struct Options {
     FaultSet faults;
     bool verbose = false;
     std::uint16_t restartCode = RestartCode;
+    // The pseudo-terminal, or a TCP port with the address to listen on.
+    Transport transport = Transport::Terminal;
+    ListenAddress listen;
 };
 
 struct ParseResult {
