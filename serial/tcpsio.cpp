@@ -45,7 +45,8 @@ struct TcpSerialLib::Handle {
     // when the connection was lost).
     QByteArray in;
     std::uint32_t writeTimeout = kDefaultWriteTimeout;
-    int rate = 0; // the rate last given, for the write timeouts: the gateway's line is its own
+    int rate = 0;          // the rate last given, for the write timeouts: the gateway's line is its own
+    bool starting = false; // inside connectToHost
 };
 
 TcpSerialLib::TcpSerialLib() {
@@ -134,7 +135,9 @@ void TcpSerialLib::Start(Handle& h) {
     PortLinkStates().Set(h.port, LinkState::Connecting);
     h.connectTimer->SetEnabled(true);
     // An address is connected to at once; a name is looked up first, neither blocks.
+    h.starting = true;
     sock->connectToHost(h.address.host, h.address.port);
+    h.starting = false;
 }
 
 void TcpSerialLib::OnConnected(Handle& h) {
@@ -148,6 +151,14 @@ void TcpSerialLib::OnConnected(Handle& h) {
 
 void TcpSerialLib::OnError(Handle& h, int error) {
     if (h.phase == Phase::Lost) return;
+    // A refusal told at once (a port on this machine) is told as any other, after the open: the port
+    // opens, and is lost on the next pass.
+    if (h.starting) {
+        Handle* raw = &h;
+        QMetaObject::invokeMethod(
+            h.sock.get(), [this, raw, error] { OnError(*raw, error); }, Qt::QueuedConnection);
+        return;
+    }
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
         Lose(h, LinkState::Refused, QStringLiteral("connection refused"));
