@@ -128,11 +128,9 @@ void NetServer::Run() {
 void NetServer::Accept() {
     const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return;
-    if (client_ >= 0) {
-        if (options_.verbose) std::fprintf(stderr, "tk86-sim: a second client, closed: one at a time\n");
-        ::close(fd);
-        return;
-    }
+    // One client at a time, the newest: a client that reconnects is never shut out by its own old
+    // connection, which it may have lost without the close reaching here.
+    DropClient("a new client takes its place");
     const int on = 1;
     // Each byte leaves as the module's line delivers it, not held back to be joined by the next.
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

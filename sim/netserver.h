@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The module behind a simulated gateway on a TCP port, one client at a time (a client that comes
-// while one is served is closed at once, as a busy device server does). Over RTU over TCP the frames
+// The module behind a simulated gateway on a TCP port, one client at a time: a new client takes the
+// place of the one before, whose connection is closed. Over RTU over TCP the frames
 // pass as on the module's line: heard by the frame gap, answered at the line's pace, the reply faults
 // applied. Over Modbus TCP libmodbus's TCP backend reads and answers each request, the unit id as the
 // station address. Neither way has a line to match: the gateway holds it.
