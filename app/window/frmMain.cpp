@@ -120,6 +120,7 @@ void frmMain::Form_Load() {
     ui->Parity->setCurrentIndex(0);
     oComm->InitObject(timerPCComm);
     SetButtonState();
+    LoadNetworkPorts();
     FillPortList();
     RestoreBaudrate();
 }
@@ -208,5 +209,6 @@ void frmMain::SetButtonState() {
     ui->cmdClosePort->setEnabled(open);
     // The port list is rebuilt only while no port is open.
     actionRefreshPorts->setEnabled(!open);
+    actionAddNetworkPort->setEnabled(!open);
     ShowPortStatus();
 }

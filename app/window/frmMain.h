@@ -120,6 +120,12 @@ private:
     // Command1 and its menu action are enabled together.
     void SetSearchEnabled(bool enabled);
 
+    // Gateways, the tcp:// port entries (frmMain_gateway.cpp).
+    void LoadNetworkPorts();
+    void BuildGatewayMenu(QMenu* tools);
+    void AddNetworkPort(); // actionAddNetworkPort
+    bool ShowGatewayStatus();
+
     // The status bar (frmMain_status.cpp).
     void BuildStatusBar();
     void FixStatusBarHeight();
@@ -157,6 +163,7 @@ private:
     Ui::frmMain* ui = nullptr;
     QAction* actionAutoSearch = nullptr;
     QAction* actionRefreshPorts = nullptr;
+    QAction* actionAddNetworkPort = nullptr;
     QLabel* statusPort = nullptr;
     QLabel* statusCounters = nullptr;
     QLabel* statusOutcome = nullptr;

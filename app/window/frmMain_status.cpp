@@ -58,6 +58,7 @@ void frmMain::FixStatusBarHeight() {
 }
 
 void frmMain::ShowPortStatus() {
+    if (ShowGatewayStatus()) return;
     const bool open = oComm && oComm->PortOpen() != 0;
     const int port = open ? oComm->Settings().PortNo : 0;
     statusPort->setText(tk86::PortStatusText(open, port, tk86::PortMap::Instance().Path(port), openRate,
