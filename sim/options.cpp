@@ -95,6 +95,27 @@ std::string SetExceptionCode(const std::string& v, Options& o) {
     return {};
 }
 
+// --tcp and --mbtcp: the module behind a gateway on a TCP port instead of on a terminal.
+std::string SetTransport(const std::string& name, Transport transport, const std::string& v, Options& o) {
+    if (o.transport != Transport::Terminal) return "--tcp and --mbtcp are given once, one of them";
+    const auto address = ParseListenAddress(v);
+    if (!address) return name + " wants HOST:PORT (the port 0 to 65535, 0 for any free one), not '" + v + "'";
+    o.transport = transport;
+    o.listen = *address;
+    return {};
+}
+
+// What the chosen transport cannot have, told once the whole line is read.
+std::string CheckTransport(const Options& o) {
+    if (o.transport == Transport::Terminal) return {};
+    const std::string name = o.transport == Transport::ModbusTcp ? "--mbtcp" : "--tcp";
+    if (!o.link.empty()) return "--link points at a terminal, and " + name + " serves none";
+    for (const FaultInfo& info : FaultTable)
+        if (o.faults.Has(info.fault) && !FaultApplies(info.fault, o.transport))
+            return "--fault " + std::string(info.name) + " has no meaning with " + name;
+    return {};
+}
+
 const OptionRule Rules[] = {
     {"--address", true, SetAddress},
     {"--baud", true, SetBaud},
@@ -104,6 +125,10 @@ const OptionRule Rules[] = {
     {"--fault", true, SetFault},
     {"--restart-code", true, SetRestartCode},
     {"--exception-code", true, SetExceptionCode},
+    {"--tcp", true,
+     [](const std::string& v, Options& o) { return SetTransport("--tcp", Transport::RtuOverTcp, v, o); }},
+    {"--mbtcp", true,
+     [](const std::string& v, Options& o) { return SetTransport("--mbtcp", Transport::ModbusTcp, v, o); }},
     {"--verbose", false,
      [](const std::string&, Options& o) {
          o.verbose = true;
@@ -145,6 +170,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
         if (std::string err = rule->apply(value, r.options); !err.empty()) return fail(err);
     }
+    if (std::string err = CheckTransport(r.options); !err.empty()) return fail(err);
     return r;
 }
 
@@ -175,14 +201,29 @@ std::string UsageText() {
     t += "  --exception-code HH\n"
          "                 the exception fault answers with code HH (any, 00 to FF); implies\n"
          "                 --fault exception\n"
+         "  --tcp HOST:PORT\n"
+         "                 serve behind a transparent gateway instead of on a terminal: the RTU\n"
+         "                 frames over a TCP connection (RTU over TCP)\n"
+         "  --mbtcp HOST:PORT\n"
+         "                 serve behind a Modbus TCP gateway instead: the MBAP header, the unit id\n"
+         "                 as the station address\n"
          "  --verbose      log every frame heard and sent on standard error\n"
          "  --help         show this text\n"
          "\n"
          "The module answers only while the rate and stop bits set on the terminal's device end equal\n"
          "its own. A pseudo-terminal keeps no parity, so parity cannot be checked: the parity register\n"
          "is stored and reported, and counted in the reply timing, but any parity setting is heard.\n"
-         "Exit status: 0 after a signal, 1 when the terminal cannot be made, 2 for a bad command line\n"
-         "or a --link path that already exists.\n";
+         "\n"
+         "With --tcp or --mbtcp the first line is the address to connect to, with the port as bound\n"
+         "(\"tcp://127.0.0.1:40123\"; PORT 0 takes a free one). One client is served at a time: a\n"
+         "new one takes the place of the one before, whose connection is closed. There is no line\n"
+         "to match: the module answers at any line settings of the client, as the gateway holds the\n"
+         "line. Over RTU over TCP the reply leaves at the module's line rate, byte by byte, as the\n"
+         "gateway passes it on. Over Modbus TCP the module answers the unit ids of its station\n"
+         "address and 0; the faults there are exception, mute and vanish (the gateway goes away\n"
+         "after its first reply).\n"
+         "Exit status: 0 after a signal, 1 when the terminal cannot be made or the port not listened\n"
+         "on, 2 for a bad command line or a --link path that already exists.\n";
     return t;
 }
 

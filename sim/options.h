@@ -4,6 +4,7 @@
 #include "device/registers.h"
 #include "sim/faults.h"
 #include "sim/line.h"
+#include "sim/transport.h"
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,9 @@ struct Options {
     bool verbose = false;
     std::uint16_t restartCode = RestartCode;
     std::uint8_t exceptionCode = 0x02; // what the exception fault answers with
+    // The pseudo-terminal, or a TCP port with the address to listen on.
+    Transport transport = Transport::Terminal;
+    ListenAddress listen;
 };
 
 struct ParseResult {

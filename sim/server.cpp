@@ -4,6 +4,7 @@
 #include "codec/crc16.h"
 #include "codec/hexframe.h"
 #include "device/registers.h"
+#include "sim/answer.h"
 #include "sim/pacer.h"
 #include "sim/termline.h"
 
@@ -14,14 +15,6 @@
 #include <unistd.h>
 
 namespace tk86::sim {
-namespace {
-
-std::uint16_t Word(const ByteArray& b, std::size_t at) {
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
-}
-
-} // namespace
-
 Server::Server(const Options& options, PseudoTerminal& pty, RegisterModel& model, ModbusSlave& slave,
                const volatile std::sig_atomic_t& stop, int wakeFd)
     : options_(options), pty_(pty), model_(model), slave_(slave), stop_(stop), wakeFd_(wakeFd),
@@ -134,28 +127,11 @@ ByteArray Server::Answer(const ByteArray& request) {
     if (options_.faults.Has(Fault::Forget) &&
         (function == Func::WriteSingle || function == Func::WriteMultiple))
         return slave_.Reply(request);
-    std::uint8_t code = Exception::None;
-    std::vector<std::uint16_t> values;
-    if (function == Func::ReadHolding) {
-        const std::uint16_t first = Word(request, 2);
-        code = model_.Read(first, Word(request, 4), ModelMs(), values);
-        if (code == Exception::None) slave_.Load(first, values);
-    } else if (function == Func::WriteSingle) {
-        code = model_.WriteSingle(Word(request, 2), Word(request, 4));
-    } else if (function == Func::WriteMultiple) {
-        const int count = Word(request, 4);
-        // libmodbus has checked the byte count against the frame length, not against the count.
-        if (request[6] != 2 * count || request.size() < 7u + 2u * count + 2u) {
-            code = Exception::IllegalValue;
-        } else {
-            for (int i = 0; i < count; ++i)
-                values.push_back(Word(request, 7 + 2 * static_cast<std::size_t>(i)));
-            code = model_.WriteMultiple(Word(request, 2), values);
-        }
-    } else {
-        code = Exception::IllegalFunction;
-    }
-    if (code != Exception::None) return slave_.ReplyException(request, code);
+    // The PDU lies between the station address and the trailer.
+    const std::size_t pdu = request.size() >= 3 ? request.size() - 3 : 0;
+    const RequestOutcome outcome = ApplyRequest(model_, request.data() + 1, pdu, ModelMs());
+    if (outcome.exception != Exception::None) return slave_.ReplyException(request, outcome.exception);
+    if (outcome.read) slave_.Load(outcome.first, outcome.values);
     return slave_.Reply(request);
 }
 
