@@ -45,6 +45,7 @@ QString lastError;
 // With several stations, what each line on standard error is about ("station 7: "), the station
 // asked now, and the last one whose request went unanswered or came back bad.
 QString stationPrefix;
+bool stationsNamed = false;
 int currentStation = 0;
 int lastFailedStation = 0;
 
@@ -59,10 +60,10 @@ QString StationPrefix(int station) {
 }
 
 // What the master notices on the line: a late reply answers the last request that failed, which
-// may have been the station's before this one.
+// may have been the station's before this one (or the last station's, at the end).
 void Note(const QString& s) {
     const QString keep = stationPrefix;
-    if (!stationPrefix.isEmpty()) stationPrefix = StationPrefix(lastFailedStation);
+    if (stationsNamed) stationPrefix = StationPrefix(lastFailedStation);
     Err(s);
     stationPrefix = keep;
 }
@@ -139,6 +140,7 @@ void AskStation(Master& m, int station) {
     m.SetStation(station);
     currentStation = station;
     stationPrefix = StationPrefix(station);
+    stationsNamed = true;
 }
 
 void EndStations() {
