@@ -100,6 +100,14 @@ private slots:
         QVERIFY(a.at(0).toObject().value("id") != a.at(3).toObject().value("id"));
     }
 
+    void helpTellsTheList() {
+        const CliResult help = tests::RunCli({"--help"}, config_.path());
+        QCOMPARE(help.code, 0);
+        for (const char* words :
+             {"1,2,5-8", "\"station N matches\"", "the order 0, 1, 4", "a station column"})
+            QVERIFY2(help.out.contains(words), words);
+    }
+
     // Scripts rely on the output of one station: a list of one prints it, as --address N does.
     void oneStationKeepsThePlainOutput_data() {
         QTest::addColumn<QString>("address");
