@@ -3,6 +3,8 @@
 #include "sim/link.h"
 #include "sim/modbusslave.h"
 #include "sim/model.h"
+#include "sim/moduleline.h"
+#include "sim/modulestarts.h"
 #include "sim/netserver.h"
 #include "sim/options.h"
 #include "sim/pty.h"
@@ -86,8 +88,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tk86-sim: %s\n", error.c_str());
         return BadUsageExit;
     }
-    ModbusSlave slave;
-    if (!slave.Init(o.address, error)) {
+    std::random_device random;
+    ModuleLine modules;
+    if (!modules.Init(ModuleStarts(o, [&random] { return static_cast<std::uint16_t>(random()); }), error)) {
         std::fprintf(stderr, "tk86-sim: %s\n", error.c_str());
         return 1;
     }
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", pty.DevicePath().c_str());
     std::fflush(stdout);
 
-    Server server(o, pty, model, slave, stopRequested, wakePipe[0]);
+    Server server(o, pty, modules, stopRequested, wakePipe[0]);
     server.OnVanish([&link] { link.Remove(); });
     server.Run();
     return 0;
