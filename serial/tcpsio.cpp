@@ -7,11 +7,8 @@
 #include "serial/netport.h"
 #include "serial/portlinks.h"
 #include "serial/portmap.h"
+#include "serial/tcpsocket.h"
 
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTcpSocket>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -37,7 +34,7 @@ struct TcpSerialLib::Handle {
     QString path;
     NetAddress address;
     Phase phase = Phase::Idle;
-    std::unique_ptr<QTcpSocket> sock;
+    std::unique_ptr<TcpSocket> sock;
     // This layer's connections to the socket, cut once the port is lost or closed.
     std::vector<QMetaObject::Connection> listening;
     std::unique_ptr<Timer> connectTimer;
@@ -45,8 +42,7 @@ struct TcpSerialLib::Handle {
     // when the connection was lost).
     QByteArray in;
     std::uint32_t writeTimeout = kDefaultWriteTimeout;
-    int rate = 0;          // the rate last given, for the write timeouts: the gateway's line is its own
-    bool starting = false; // inside connectToHost
+    int rate = 0; // the rate last given, for the write timeouts: the gateway's line is its own
 };
 
 TcpSerialLib::TcpSerialLib() {
@@ -91,7 +87,7 @@ int TcpSerialLib::Unread(int port) const {
     const auto it = handles_.find(port);
     if (it == handles_.end()) return 0;
     const Handle& h = *it->second;
-    return static_cast<int>(h.in.size() + (h.sock ? h.sock->bytesAvailable() : 0));
+    return static_cast<int>(h.in.size() + (h.sock ? h.sock->BytesAvailable() : 0));
 }
 
 // Moves what the socket has received into the input queue; past a full queue the newest bytes are
@@ -100,7 +96,7 @@ void TcpSerialLib::Pump(Handle& h) {
     if (!h.sock) return;
     char chunk[1024];
     for (;;) {
-        const qint64 n = h.sock->read(chunk, sizeof chunk);
+        const qint64 n = h.sock->Read(chunk, sizeof chunk);
         if (n <= 0) break;
         const qint64 room = InputQueueBytes - h.in.size();
         if (room > 0) h.in.append(chunk, std::min(n, room));
@@ -109,20 +105,17 @@ void TcpSerialLib::Pump(Handle& h) {
 
 void TcpSerialLib::Start(Handle& h) {
     h.phase = Phase::Connecting;
-    h.sock = std::make_unique<QTcpSocket>();
-    QTcpSocket* sock = h.sock.get();
+    h.sock = std::make_unique<TcpSocket>();
+    TcpSocket* sock = h.sock.get();
     Handle* raw = &h;
     // The handle outlives every connection made here: they are cut before the socket goes.
     h.listening = {
-        QObject::connect(sock, &QTcpSocket::connected, [this, raw] { OnConnected(*raw); }),
-        QObject::connect(sock, &QTcpSocket::errorOccurred,
-                         [this, raw](QAbstractSocket::SocketError e) { OnError(*raw, e); }),
-        QObject::connect(sock, &QTcpSocket::readyRead, [raw] { Pump(*raw); }),
-        QObject::connect(sock, &QTcpSocket::disconnected,
-                         [this, raw] {
-                             Lose(*raw, LinkState::Dropped,
-                                  QStringLiteral("the gateway closed the connection"));
+        QObject::connect(sock, &TcpSocket::Connected, [this, raw] { OnConnected(*raw); }),
+        QObject::connect(sock, &TcpSocket::Failed,
+                         [this, raw](TcpSocket::Failure failure, const QString& why) {
+                             OnFailure(*raw, static_cast<int>(failure), why);
                          }),
+        QObject::connect(sock, &TcpSocket::ReadyRead, [raw] { Pump(*raw); }),
     };
     h.connectTimer.reset(CreateTimer());
     h.connectTimer->SetInterval(ConnectTimeoutMs);
@@ -134,51 +127,32 @@ void TcpSerialLib::Start(Handle& h) {
     });
     PortLinkStates().Set(h.port, LinkState::Connecting);
     h.connectTimer->SetEnabled(true);
-    // An address is connected to at once; a name is looked up first, neither blocks.
-    h.starting = true;
-    sock->connectToHost(h.address.host, h.address.port);
-    h.starting = false;
+    sock->Connect(h.address.host, h.address.port);
 }
 
 void TcpSerialLib::OnConnected(Handle& h) {
     if (h.phase != Phase::Connecting) return;
     h.phase = Phase::Connected;
     h.connectTimer->SetEnabled(false);
-    // A request is a few bytes that must leave at once, not wait to be joined by more.
-    h.sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     PortLinkStates().Set(h.port, LinkState::Connected);
 }
 
-void TcpSerialLib::OnError(Handle& h, int error) {
+void TcpSerialLib::OnFailure(Handle& h, int failure, const QString& why) {
     if (h.phase == Phase::Lost) return;
-    // A refusal told at once (a port on this machine) is told as any other, after the open: the port
-    // opens, and is lost on the next pass.
-    if (h.starting) {
-        Handle* raw = &h;
-        QMetaObject::invokeMethod(
-            h.sock.get(), [this, raw, error] { OnError(*raw, error); }, Qt::QueuedConnection);
-        return;
-    }
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
+    const bool connected = h.phase == Phase::Connected;
+    switch (static_cast<TcpSocket::Failure>(failure)) {
+    case TcpSocket::Failure::Refused:
         Lose(h, LinkState::Refused, QStringLiteral("connection refused"));
         return;
-    case QAbstractSocket::HostNotFoundError:
-        Lose(h, LinkState::HostNotFound, QStringLiteral("host not found"));
+    case TcpSocket::Failure::HostNotFound:
+        Lose(h, LinkState::HostNotFound, QStringLiteral("host not found: ") + why);
         return;
-    case QAbstractSocket::RemoteHostClosedError:
-        Lose(h, LinkState::Dropped, QStringLiteral("the gateway closed the connection"));
+    case TcpSocket::Failure::Closed:
+        Lose(h, LinkState::Dropped, why);
         return;
-    case QAbstractSocket::SocketTimeoutError:
-        // A wait for written bytes that ran out: the write's own business, not the connection's.
-        if (h.phase == Phase::Connected) return;
-        Lose(h, LinkState::TimedOut, QStringLiteral("no connection: ") + h.sock->errorString());
-        return;
-    default:
-        Lose(h, h.phase == Phase::Connected ? LinkState::Dropped : LinkState::Failed,
-             (h.phase == Phase::Connected ? QStringLiteral("connection lost: ")
-                                          : QStringLiteral("no connection: ")) +
-                 h.sock->errorString());
+    case TcpSocket::Failure::Other:
+        Lose(h, connected ? LinkState::Dropped : LinkState::Failed,
+             (connected ? QStringLiteral("connection lost: ") : QStringLiteral("no connection: ")) + why);
         return;
     }
 }
@@ -192,14 +166,7 @@ void TcpSerialLib::Lose(Handle& h, LinkState state, const QString& why) {
     if (h.sock) {
         Pump(h);
         StopListening(h);
-        // Not inside the socket's own notification: on the next pass.
-        QPointer<QTcpSocket> sock = h.sock.get();
-        QMetaObject::invokeMethod(
-            sock,
-            [sock] {
-                if (sock) sock->abort();
-            },
-            Qt::QueuedConnection);
+        h.sock->Abort();
     }
     Tell(h.path, why);
     PortLinkStates().Set(h.port, state);
@@ -228,7 +195,7 @@ int TcpSerialLib::sio_close(int port) {
     const auto it = handles_.find(port);
     if (it == handles_.end()) return -1;
     StopListening(*it->second);
-    if (it->second->sock) it->second->sock->abort();
+    if (it->second->sock) it->second->sock->Abort();
     handles_.erase(it);
     PortLinkStates().Set(port, LinkState::None);
     return 0;
@@ -279,25 +246,17 @@ int TcpSerialLib::sio_write(int port, const std::uint8_t* buf, int len) {
     Handle* h = Live(port);
     if (!h || len < 0) return -1;
     if (len == 0) return 0;
-    QTcpSocket& sock = *h->sock;
-    const qint64 queued = sock.write(reinterpret_cast<const char*>(buf), len);
+    TcpSocket& sock = *h->sock;
+    const qint64 queued = sock.Write(reinterpret_cast<const char*>(buf), len);
     if (queued < 0) return -1;
     if (h->phase != Phase::Connected) return static_cast<int>(queued);
-    sock.flush();
-    QElapsedTimer clock;
-    clock.start();
-    const auto left = [&] { return static_cast<int>(h->writeTimeout) - static_cast<int>(clock.elapsed()); };
-    while (sock.bytesToWrite() > 0 && left() > 0 && h->phase == Phase::Connected) {
-        if (!sock.waitForBytesWritten(left()) && sock.bytesToWrite() > 0) QThread::msleep(1);
-    }
-    if (h->phase != Phase::Connected) return -1;
-    if (sock.bytesToWrite() > 0) {
-        // A gateway that takes nothing for a whole write timeout is gone; what missed the timeout must
-        // not reach it later, in the middle of another request.
-        Lose(*h, LinkState::Failed, QStringLiteral("the gateway takes no data: the connection is given up"));
-        return -1;
-    }
-    return static_cast<int>(queued);
+    if (sock.WaitWritten(static_cast<int>(h->writeTimeout))) return static_cast<int>(queued);
+    // Broken meanwhile: the socket tells why, from the event loop.
+    if (!sock.IsConnected()) return -1;
+    // A gateway that takes nothing for a whole write timeout is gone; what missed the timeout must
+    // not reach it later, in the middle of another request.
+    Lose(*h, LinkState::Failed, QStringLiteral("the gateway takes no data: the connection is given up"));
+    return -1;
 }
 
 int TcpSerialLib::sio_GetWriteTimeouts(int port, std::uint32_t* timeoutMs) {

@@ -2,7 +2,7 @@
 #pragma once
 // The serial library layer for ports that reach a module through a transparent serial device server:
 // the port map's "tcp://HOST:PORT" entries, the RTU frames passed unchanged over a TCP connection
-// (QTcpSocket). cComm and every timing rule above it work as on a local device.
+// (tcpsocket.h). cComm and every timing rule above it work as on a local device.
 //
 // The gateway holds the line settings, so the line calls (sio_ioctl, sio_flowctrl, sio_DTR, sio_RTS)
 // change nothing; the rate given is kept for sio_getbaud, so the write timeouts come out as on a
@@ -63,7 +63,7 @@ private:
     Handle* Live(int port);
     void Start(Handle& h);
     void OnConnected(Handle& h);
-    void OnError(Handle& h, int error);
+    void OnFailure(Handle& h, int failure, const QString& why);
     void Lose(Handle& h, LinkState state, const QString& why);
     static void StopListening(Handle& h);
     static void Pump(Handle& h);

@@ -85,9 +85,11 @@ private slots:
         const quint16 refusing = gone.serverPort();
         gone.close();
         QVERIFY(backlog_.Make());
-        // Port 1 is the gateway, 2 refuses, 3 never answers, 4 is no gateway address.
+        // Port 1 is the gateway, 2 refuses, 3 never answers, 4 is no gateway address, 5 is the gateway
+        // by the name of this machine's loopback.
         qputenv("TK86_PORTS",
-                QStringLiteral("tcp://127.0.0.1:%1,tcp://127.0.0.1:%2,tcp://127.0.0.1:%3,tcp://gw")
+                QStringLiteral(
+                    "tcp://127.0.0.1:%1,tcp://127.0.0.1:%2,tcp://127.0.0.1:%3,tcp://gw,tcp://localhost:%1")
                     .arg(gateway_.serverPort())
                     .arg(refusing)
                     .arg(backlog_.port)
@@ -120,9 +122,9 @@ private slots:
         QString err;
         std::int32_t count = 0;
         err = CaptureStderr([&] { count = comm_->GetComPortList(list); });
-        QCOMPARE(count, 3);
-        QCOMPARE((std::vector<std::int32_t>(list.begin(), list.begin() + 3)),
-                 (std::vector<std::int32_t>{1, 2, 3}));
+        QCOMPARE(count, 4);
+        QCOMPARE((std::vector<std::int32_t>(list.begin(), list.begin() + 4)),
+                 (std::vector<std::int32_t>{1, 2, 3, 5}));
         QTest::qWait(100);
         QVERIFY(!gateway_.hasPendingConnections());
         QCOMPARE(err,
@@ -151,6 +153,17 @@ private slots:
         Connect();
         QTRY_COMPARE(peer_->bytesAvailable(), qint64(8));
         QCOMPARE(peer_->readAll(), Request);
+    }
+
+    // A name is looked up on a thread of its own; the request made meanwhile waits for the connection.
+    void hostName() {
+        QCOMPARE(comm_->OpenComm(5, 9600, 0, 0), 0);
+        ByteArray request(Request.begin(), Request.end());
+        QVERIFY(comm_->SendData(request));
+        Connect(5);
+        QTRY_COMPARE(peer_->bytesAvailable(), qint64(8));
+        QCOMPARE(peer_->readAll(), Request);
+        QCOMPARE(PortLinkStates().State(5), LinkState::Connected);
     }
 
     // The reply reaches the layer in two pieces `gap` ms apart: one reception when the line is quiet
@@ -246,11 +259,11 @@ private slots:
     }
 
 private:
-    // Takes the connection of port 1 at the gateway's end, and waits until the layer has it too.
-    void Connect() {
+    // Takes the port's connection at the gateway's end, and waits until the layer has it too.
+    void Connect(int port = 1) {
         QTRY_VERIFY(gateway_.hasPendingConnections());
         peer_.reset(gateway_.nextPendingConnection());
-        QTRY_VERIFY(lib_->IsConnected(1));
+        QTRY_VERIFY(lib_->IsConnected(port));
     }
     // The gateway sends bytes; back once the layer has them, so that the next poll reads them.
     void Deliver(const QByteArray& bytes) {
