@@ -260,9 +260,10 @@ Reply Master::Transact(const ByteArray& request) {
             continue;
         }
         r = Receive(request, Clock::now());
-        // An exception is the module's answer: asking again gets the same one.
+        // An exception is the module's answer: asking again gets the same one. A lost connection
+        // takes every later attempt with it.
         if (r.outcome == Outcome::Answered || r.outcome == Outcome::Exception ||
-            r.outcome == Outcome::Interrupted)
+            r.outcome == Outcome::Interrupted || r.outcome == Outcome::ConnectionLost)
             break;
     }
     return r;

@@ -20,8 +20,8 @@ constexpr std::uint16_t MaxLength = 254;
 
 ByteArray MbapFramer::Request(const ByteArray& rtuFrame) {
     ++transaction_;
-    // What is left of the last reply answers nothing from now on.
-    in_.clear();
+    // What is left of the last reply answers nothing from now on; its ADU, kept whole, is told apart
+    // by its transaction id when the rest of it comes.
     out_.clear();
     started_ = false;
     given_ = 0;
