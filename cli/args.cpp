@@ -163,7 +163,8 @@ ParseResult ParseArguments(const QStringList& args) {
     inv.port = value("port");
     for (const char* name : {"baud", "stop", "parity", "rates"})
         if (isSet(name)) inv.lineOptions << QStringLiteral("--") + QLatin1String(name);
-    if (isSet("port") && inv.port.isEmpty()) return Failed(QStringLiteral("--port wants a device or a gateway"));
+    if (isSet("port") && inv.port.isEmpty())
+        return Failed(QStringLiteral("--port wants a device or a gateway"));
     if (isSet("baud")) {
         const auto rate = Whole(value("baud"));
         if (!rate || !profile::BaudIndexByRate(*rate))

@@ -204,7 +204,8 @@ Reply Master::Receive(const ByteArray& request, Clock::time_point sentAt) {
     }
     const ReplyCheck c = CheckReply(request, got);
     // A reply that came whole before the connection ended is the answer; anything less is lost with it.
-    if (link_->Lost() && c.kind != ReplyKind::Answered && c.kind != ReplyKind::Exception) return Lost(got.size());
+    if (link_->Lost() && c.kind != ReplyKind::Answered && c.kind != ReplyKind::Exception)
+        return Lost(got.size());
     r.outcome = OutcomeOf(c.kind);
     r.told = Told{r.outcome,
                   timeoutMs_,

@@ -16,7 +16,8 @@ bool HasPort(const QString& rest) {
 } // namespace
 
 bool IsGatewayPort(const QString& text) {
-    return text.startsWith(RtuScheme, Qt::CaseInsensitive) || text.startsWith(ModbusScheme, Qt::CaseInsensitive);
+    return text.startsWith(RtuScheme, Qt::CaseInsensitive) ||
+           text.startsWith(ModbusScheme, Qt::CaseInsensitive);
 }
 
 std::optional<PortSpec> ParsePort(const QString& text) {

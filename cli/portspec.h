@@ -15,8 +15,8 @@ enum class PortKind { Serial, RtuOverTcp, ModbusTcp };
 
 struct PortSpec {
     PortKind kind = PortKind::Serial;
-    QString text;        // as given: the device path, or the gateway's entry
-    NetAddress address;  // a gateway's
+    QString text;       // as given: the device path, or the gateway's entry
+    NetAddress address; // a gateway's
     bool Gateway() const { return kind != PortKind::Serial; }
 };
 

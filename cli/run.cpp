@@ -316,7 +316,8 @@ int RunScan(const Invocation& inv) {
                     late(station);
                 if (r.outcome != Outcome::Answered && r.outcome != Outcome::Exception) continue;
                 // A Modbus TCP gateway says so for a station that did not answer it: no module there.
-                if (r.outcome == Outcome::Exception && IsGatewayException(static_cast<std::uint8_t>(r.exceptionCode)))
+                if (r.outcome == Outcome::Exception &&
+                    IsGatewayException(static_cast<std::uint8_t>(r.exceptionCode)))
                     continue;
                 ++found;
                 Record row{Plain(QStringLiteral("port"), port),

@@ -62,7 +62,8 @@ std::unique_ptr<SerialLink> SerialLink::Open(const Line& line, OpenResult& resul
             break;
         case ENOTTY:
         case EINVAL:
-            result = {OpenFault::NotSerial, QStringLiteral("cannot open %1: not a serial device").arg(line.device)};
+            result = {OpenFault::NotSerial,
+                      QStringLiteral("cannot open %1: not a serial device").arg(line.device)};
             break;
         default:
             result = {OpenFault::Other, QStringLiteral("cannot open %1: %2").arg(line.device, strerror(err))};

@@ -30,7 +30,8 @@ struct Connected {
 // after a stop signal).
 int AwaitConnection(int fd, Clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return ETIMEDOUT;
         pollfd fds[2] = {{fd, POLLOUT, 0}, {StopFd(), POLLIN, 0}};
         const int n = ::poll(fds, StopFd() >= 0 ? 2 : 1, static_cast<int>(left));
@@ -94,7 +95,8 @@ std::unique_ptr<SocketLink> SocketLink::Open(const PortSpec& port, OpenResult& r
         if (c.error == EINTR) return failed(QStringLiteral("interrupted"));
         if (c.timedOut)
             return failed(QStringLiteral("no answer within %1 s (timed out)").arg(ConnectTimeoutMs / 1000));
-        if (c.error == ECONNREFUSED) return failed(QStringLiteral("connection refused (nothing listens there)"));
+        if (c.error == ECONNREFUSED)
+            return failed(QStringLiteral("connection refused (nothing listens there)"));
         return failed(QString::fromLocal8Bit(strerror(c.error)).toLower());
     }
     // Each request is one small write that waits for its reply: nothing gains from being held back.

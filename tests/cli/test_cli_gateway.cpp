@@ -133,7 +133,8 @@ quint16 FreePort() {
 
 QString Python() {
     const QString debian = QStringLiteral("/usr/bin/python3");
-    return QFileInfo(debian).isExecutable() ? debian : QStandardPaths::findExecutable(QStringLiteral("python3"));
+    return QFileInfo(debian).isExecutable() ? debian
+                                            : QStandardPaths::findExecutable(QStringLiteral("python3"));
 }
 
 // pymodbus's server on a free port, speaking Modbus TCP or (rtu) RTU frames over TCP.
@@ -203,7 +204,8 @@ class TestCliGateway : public QObject {
         r = Cli(port, {"set", "offset1=1.5", "type4=N"});
         QVERIFY2(r.code == 0, qPrintable(r.Text()));
         r = Cli(port, {"read", "offsets", "types"});
-        QVERIFY2(r.out.startsWith(QStringLiteral("offset1 1.5\n")) && r.out.endsWith(QStringLiteral("type4 N\n")),
+        QVERIFY2(r.out.startsWith(QStringLiteral("offset1 1.5\n")) &&
+                     r.out.endsWith(QStringLiteral("type4 N\n")),
                  qPrintable(r.Text()));
         r = Cli(port, {"profile", "apply", ProfileFile()});
         QVERIFY2(r.code == 0, qPrintable(r.Text()));
@@ -243,11 +245,12 @@ private slots:
         // Through a gateway the scan walks the addresses once, no rate of its own.
         r = Cli(port, {"--format", "csv", "scan", "--addresses", "1-2", "--timeout", "100"});
         QVERIFY2(r.code == 0, qPrintable(r.Text()));
-        QVERIFY2(QRegularExpression(QStringLiteral("^port,baud,address,id\n%1,,1,\\d+\n$")
-                                        .arg(QRegularExpression::escape(port)))
-                     .match(r.out)
-                     .hasMatch(),
-                 qPrintable(r.Text()));
+        QVERIFY2(
+            QRegularExpression(
+                QStringLiteral("^port,baud,address,id\n%1,,1,\\d+\n$").arg(QRegularExpression::escape(port)))
+                .match(r.out)
+                .hasMatch(),
+            qPrintable(r.Text()));
         r = Cli(port, {"restart"});
         QCOMPARE(r.out, QStringLiteral("restart A55A\n"));
         QCOMPARE(r.code, 0);
@@ -267,7 +270,8 @@ private slots:
         if (!PyModbusPresent()) QSKIP("pymodbus is not installed (python3-pymodbus)");
         PyModbusServer server;
         QVERIFY2(server.Start(rtu), qPrintable(server.Errors()));
-        const QString port = QStringLiteral("%1://127.0.0.1:%2").arg(rtu ? "tcp" : "mbtcp").arg(server.Port());
+        const QString port =
+            QStringLiteral("%1://127.0.0.1:%2").arg(rtu ? "tcp" : "mbtcp").arg(server.Port());
         ReadSetApply(port);
         const CliResult r = Cli(port, {"read", "id"});
         QCOMPARE(r.out, QStringLiteral("id 4660\n"));
@@ -298,8 +302,8 @@ private slots:
             if (!reply.isEmpty()) SendAll(client, Adu(request, reply));
             return true;
         });
-        const CliResult r =
-            Cli(QStringLiteral("mbtcp://127.0.0.1:%1").arg(gateway.Port()), {"--timeout", "300", "read", "id"});
+        const CliResult r = Cli(QStringLiteral("mbtcp://127.0.0.1:%1").arg(gateway.Port()),
+                                {"--timeout", "300", "read", "id"});
         QCOMPARE(heard.mid(2).toHex(' '), QByteArray("00 00 00 06 01 03 00 21 00 01"));
         QVERIFY2(r.code == code, qPrintable(r.Text()));
         if (told.isEmpty())
@@ -336,8 +340,9 @@ private slots:
             ++cutReplies;
             return true;
         });
-        const QString port =
-            QStringLiteral("%1://127.0.0.1:%2").arg(mode == QLatin1String("--tcp") ? "tcp" : "mbtcp").arg(gateway.Port());
+        const QString port = QStringLiteral("%1://127.0.0.1:%2")
+                                 .arg(mode == QLatin1String("--tcp") ? "tcp" : "mbtcp")
+                                 .arg(gateway.Port());
         const CliResult r = Cli(port, {"read", "temps", "id", "line"});
         ::close(upstream);
         QVERIFY2(r.code == 0, qPrintable(r.Text()));
@@ -363,9 +368,11 @@ private slots:
         const CliResult r = Cli(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(gateway.Port()),
                                 {"--retries", "2", "read", "temps", "id"});
         QVERIFY2(r.code == 3, qPrintable(r.Text()));
-        QVERIFY2(r.err.contains(QStringLiteral("temps: connection lost after 3 bytes: the gateway closed it\n")),
+        QVERIFY2(
+            r.err.contains(QStringLiteral("temps: connection lost after 3 bytes: the gateway closed it\n")),
+            qPrintable(r.Text()));
+        QVERIFY2(r.err.contains(QStringLiteral("id: connection lost: the gateway closed it\n")),
                  qPrintable(r.Text()));
-        QVERIFY2(r.err.contains(QStringLiteral("id: connection lost: the gateway closed it\n")), qPrintable(r.Text()));
         QCOMPARE(gateway.Requests(), 1);
     }
 

@@ -57,15 +57,16 @@ private slots:
         const QByteArray whole = Text(WithTrailer(Hex("01 03 02 BE EF")));
         QTest::newRow("whole") << QList<QByteArray>{"00 01 00 00 00 05 01 03 02 BE EF"}
                                << QList<QByteArray>{whole};
-        QTest::newRow("the header cut") << QList<QByteArray>{"00 01 00", "00 00 05 01 03 02 BE EF"}
-                                        << QList<QByteArray>{"", whole};
-        QTest::newRow("the PDU cut")
-            << QList<QByteArray>{"00 01 00 00 00 05 01 03", "02 BE", "EF"}
-            << QList<QByteArray>{"01 03", "02 BE", "EF " + Text(WithTrailer(Hex("01 03 02 BE EF"))).right(5)};
+        QTest::newRow("the header cut")
+            << QList<QByteArray>{"00 01 00", "00 00 05 01 03 02 BE EF"} << QList<QByteArray>{"", whole};
+        QTest::newRow("the PDU cut") << QList<QByteArray>{"00 01 00 00 00 05 01 03", "02 BE", "EF"}
+                                     << QList<QByteArray>{
+                                            "01 03", "02 BE",
+                                            "EF " + Text(WithTrailer(Hex("01 03 02 BE EF"))).right(5)};
         QTest::newRow("cut short, never finished")
             << QList<QByteArray>{"00 01 00 00 00 05 01 03 02"} << QList<QByteArray>{"01 03 02"};
-        QTest::newRow("an exception of any code")
-            << QList<QByteArray>{"00 01 00 00 00 03 01 83 55"} << QList<QByteArray>{Text(WithTrailer(Hex("01 83 55")))};
+        QTest::newRow("an exception of any code") << QList<QByteArray>{"00 01 00 00 00 03 01 83 55"}
+                                                  << QList<QByteArray>{Text(WithTrailer(Hex("01 83 55")))};
         QTest::newRow("another unit: the station it came from")
             << QList<QByteArray>{"00 01 00 00 00 05 07 03 02 BE EF"}
             << QList<QByteArray>{Text(WithTrailer(Hex("07 03 02 BE EF")))};
@@ -77,8 +78,8 @@ private slots:
             << QList<QByteArray>{whole};
         QTest::newRow("no MBAP header: the bytes as they came")
             << QList<QByteArray>{"9C 13 77 02 00 00 00 00"} << QList<QByteArray>{"9C 13 77 02 00 00 00 00"};
-        QTest::newRow("a length beyond any PDU")
-            << QList<QByteArray>{"00 01 00 00 01 00 01 03 02"} << QList<QByteArray>{"00 01 00 00 01 00 01 03 02"};
+        QTest::newRow("a length beyond any PDU") << QList<QByteArray>{"00 01 00 00 01 00 01 03 02"}
+                                                 << QList<QByteArray>{"00 01 00 00 01 00 01 03 02"};
     }
     void repliesReadAsTheirRtuFrames() {
         QFETCH(QList<QByteArray>, pieces);

@@ -22,20 +22,20 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::newRow("a device") << "/dev/ttyUSB0" << true << PortKind::Serial << "" << 0;
-        QTest::newRow("rtu over tcp") << "tcp://192.168.1.10:4001" << true << PortKind::RtuOverTcp
-                                      << "192.168.1.10" << 4001;
+        QTest::newRow("rtu over tcp")
+            << "tcp://192.168.1.10:4001" << true << PortKind::RtuOverTcp << "192.168.1.10" << 4001;
         QTest::newRow("rtu over tcp, a name") << "tcp://gw-3.plant.example:4001" << true
                                               << PortKind::RtuOverTcp << "gw-3.plant.example" << 4001;
         QTest::newRow("modbus tcp") << "mbtcp://127.0.0.1:1502" << true << PortKind::ModbusTcp << "127.0.0.1"
                                     << 1502;
-        QTest::newRow("modbus tcp, its own port") << "mbtcp://gw.example" << true << PortKind::ModbusTcp
-                                                  << "gw.example" << 502;
-        QTest::newRow("modbus tcp, ipv6") << "mbtcp://[fe80::1]" << true << PortKind::ModbusTcp << "fe80::1"
-                                          << 502;
-        QTest::newRow("rtu over tcp, ipv6") << "tcp://[::1]:5020" << true << PortKind::RtuOverTcp << "::1"
-                                            << 5020;
-        QTest::newRow("rtu over tcp wants its port") << "tcp://192.168.1.10" << false << PortKind::Serial
-                                                     << "" << 0;
+        QTest::newRow("modbus tcp, its own port")
+            << "mbtcp://gw.example" << true << PortKind::ModbusTcp << "gw.example" << 502;
+        QTest::newRow("modbus tcp, ipv6")
+            << "mbtcp://[fe80::1]" << true << PortKind::ModbusTcp << "fe80::1" << 502;
+        QTest::newRow("rtu over tcp, ipv6")
+            << "tcp://[::1]:5020" << true << PortKind::RtuOverTcp << "::1" << 5020;
+        QTest::newRow("rtu over tcp wants its port")
+            << "tcp://192.168.1.10" << false << PortKind::Serial << "" << 0;
         QTest::newRow("a port beyond 65535") << "mbtcp://h:70000" << false << PortKind::Serial << "" << 0;
         QTest::newRow("no host") << "mbtcp://:502" << false << PortKind::Serial << "" << 0;
         QTest::newRow("ipv6 without brackets") << "tcp://::1:5020" << false << PortKind::Serial << "" << 0;
