@@ -6,6 +6,7 @@
 // the line settings, which a gateway holds, refused.
 #include "clirun.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -393,6 +394,35 @@ private slots:
         QVERIFY2(r.code == 3, qPrintable(r.Text()));
         QVERIFY2(r.err.contains(QStringLiteral("cannot connect to %1: connection refused").arg(port)),
                  qPrintable(r.Text()));
+    }
+
+    // A gateway that takes no more connections: the connection is given up on after 3 s.
+    void aConnectionNotAnswered() {
+        // A listening socket whose queue of connections not yet taken is full drops every further SYN.
+        const int full = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        QVERIFY(::bind(full, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(full, 0) == 0 &&
+                ::getsockname(full, reinterpret_cast<sockaddr*>(&a), &size) == 0);
+        const quint16 port = ntohs(a.sin_port);
+        std::vector<int> queued;
+        for (int i = 0; i < 4; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            queued.push_back(c);
+        }
+        QElapsedTimer t;
+        t.start();
+        const CliResult r = Cli(QStringLiteral("tcp://127.0.0.1:%1").arg(port), {"read", "id"});
+        const qint64 ms = t.elapsed();
+        for (int c : queued)
+            ::close(c);
+        ::close(full);
+        QVERIFY2(r.code == 3, qPrintable(r.Text()));
+        QVERIFY2(r.err.contains(QStringLiteral("no answer within 3 s (timed out)")), qPrintable(r.Text()));
+        QVERIFY2(ms >= 2900 && ms < 15000, qPrintable(QString::number(ms)));
     }
 
     // A gateway holds its line: the line options are refused before anything connects (a gateway that
