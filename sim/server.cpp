@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 namespace tk86::sim {
+
 Server::Server(const Options& options, PseudoTerminal& pty, RegisterModel& model, ModbusSlave& slave,
                const volatile std::sig_atomic_t& stop, int wakeFd)
     : options_(options), pty_(pty), model_(model), slave_(slave), stop_(stop), wakeFd_(wakeFd),
