@@ -161,7 +161,10 @@ ParseResult ParseArguments(const QStringList& args) {
     auto isSet = [&p](const char* name) { return p.isSet(QString::fromLatin1(name)); };
 
     inv.port = value("port");
-    if (isSet("port") && inv.port.isEmpty()) return Failed(QStringLiteral("--port wants a device"));
+    for (const char* name : {"baud", "stop", "parity", "rates"})
+        if (isSet(name)) inv.lineOptions << QStringLiteral("--") + QLatin1String(name);
+    if (isSet("port") && inv.port.isEmpty())
+        return Failed(QStringLiteral("--port wants a device or a gateway"));
     if (isSet("baud")) {
         const auto rate = Whole(value("baud"));
         if (!rate || !profile::BaudIndexByRate(*rate))

@@ -18,6 +18,9 @@ struct Invocation {
     Command command = Command::Help;
     // The PC's line and the station.
     QString port; // empty: the first port of the port map
+    // The line options given ("--baud", "--stop", "--parity", "--rates"): a gateway, which holds its
+    // line, refuses them.
+    QStringList lineOptions;
     int baud = 9600;
     int stopBits = 1;
     char parity = 'N';               // libmodbus's letters: N, O, E

@@ -9,7 +9,7 @@ QString HelpText() {
     return QStringLiteral(
         R"(Usage: tk86-cli [OPTION]... COMMAND [ARG]...
 Read, configure and find TK86 four-channel temperature transmitter modules over a serial line
-(Modbus-RTU), from a script or a terminal.
+(Modbus-RTU) or through a gateway (RTU over TCP, Modbus TCP), from a script or a terminal.
 
 Commands:
   read [GROUP]...        read and print fields; GROUP is temps, internal, id, offsets, types,
@@ -37,10 +37,15 @@ Commands:
 
 Options:
   --port DEV             serial device (default: the first port found; COMn names port n of
-                         the port list, as in the window)
+                         the port list, as in the window), or a gateway:
+                           tcp://HOST:PORT     RTU frames over TCP (a transparent gateway)
+                           mbtcp://HOST[:PORT] Modbus TCP (port 502 when not given), the unit
+                                               id is the station address
   --baud RATE            the PC's rate in bit/s (default 9600)
   --stop 1|2             stop bits (default 1)
   --parity none|odd|even parity (default none)
+                         --baud, --stop, --parity and --rates are refused for a gateway: it
+                         holds the line settings
   --address N            the module's station address, 1 to 255 (default 1; Modbus
                          reserves 248 to 255, but a module set to one is reached); read,
                          watch, set, restart and profile apply also take a list of
@@ -48,7 +53,8 @@ Options:
   --broadcast            send to every module (address 0); set and restart only, no reply
                          is awaited
   --timeout MS           how long to wait for each reply (default 500; scan: 50 plus the line
-                         time of the request and its reply at the rate tried)
+                         time of the request and its reply at the rate tried, 200 through a
+                         gateway)
   --retries N            ask again after no reply or a bad one (never after an exception),
                          up to N times (default 0)
   --format text|json|csv output format (default text)
@@ -56,7 +62,8 @@ Options:
   --dry-run              set, restart, profile apply: print the request frames, send nothing
   --with-address         profile save: include the station address
   --ports DEV,...        scan: these devices (default: every port found)
-  --rates all|R,...      scan: these rates (default all eleven the module offers)
+  --rates all|R,...      scan: these rates (default all eleven the module offers); through a
+                         gateway the scan walks the addresses only
   --addresses A-B        scan: these station addresses, within 1-255 (default 1-247), or a
                          list of them as --address takes it
   --every S              watch: seconds between reads (default 1)
@@ -81,7 +88,8 @@ Output:
 
 Outcomes, told on standard error after what was asked ("id: no reply within 500 ms"):
   no reply within N ms, incomplete reply after N bytes, CRC error, wrong function NN,
-  reply from station N, wrong reply length (...), exception NN: NAME, send failed.
+  reply from station N, wrong reply length (...), exception NN: NAME, send failed,
+  connection lost (after N bytes): the gateway closed it.
   A reply is taken only if its station, function and length answer the request; after a
   failed request the line must be quiet for the timeout before the next one goes out.
 
@@ -89,14 +97,16 @@ Exit status:
   0    every request answered
   1    a request got no reply or a bad one, or a profile read back differs
   2    usage error or a refused value; nothing was sent
-  3    the port could not be opened (missing, busy, permission)
+  3    the port could not be opened (missing, busy, permission), a gateway could not be
+       reached (refused, timed out, unknown host) or its connection was lost
   4    the module answered with an exception
   130, 143, 129
        SIGINT, SIGTERM or SIGHUP ended the command (watch: the status of its rows)
   When several requests fail differently, the larger code is returned, for a list of stations
   too: a station that fails does not stop the others, and the status is the worst of them by
   the order 0, 1, 4. scan returns 0 when it found a module, 1 when none answered, 3 when a
-  port could not be opened.
+  port could not be opened. A scan through a Modbus TCP gateway counts no module where the
+  gateway answers exception 0A or 0B.
 )");
 }
 

@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/master.h"
 
+#include "cli/portspec.h"
+#include "cli/seriallink.h"
+#include "cli/socketlink.h"
 #include "cli/stopsignal.h"
 #include "device/registers.h"
 #include "device/replycheck.h"
-#include "serial/openfailure.h"
-#include "serial/termrate.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <modbus.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace tk86::cli {
 namespace {
@@ -68,88 +62,39 @@ Outcome OutcomeOf(ReplyKind k) {
 
 } // namespace
 
-double CharacterMicros(int baud, char parity, int stopBits) {
-    const int bits = 1 + 8 + (parity == 'N' ? 0 : 1) + stopBits;
-    return bits * 1e6 / baud;
-}
-
 Master::~Master() {
-    if (ctx_) {
+    if (link_) {
         // A late reply of this program's last request must not answer another program's first.
         Settle(MaxSettleAtCloseMs);
         // A broadcast's frame leaves the port before the program ends.
-        if (modbus_get_socket(ctx_) >= 0) tcdrain(modbus_get_socket(ctx_));
-        modbus_close(ctx_);
-        modbus_free(ctx_);
+        link_->Flush();
     }
 }
 
 OpenResult Master::Open(const Line& line) {
-    line_ = line;
-    const QByteArray dev = line.device.toLocal8Bit();
-    // The kernel's exclusive mode does not keep root out; lock files do: the holder's keeps this
-    // program off, and this program's keeps the window and other serial programs off.
-    lock_.reset();
-    tk86::LockAttempt lock = tk86::TakeDeviceLock(line.device);
-    if (lock.holder)
-        return {OpenFault::Busy,
-                QStringLiteral("cannot open %1: %2").arg(line.device, tk86::BusyReason(*lock.holder))};
-    if (!lock.note.isEmpty()) std::fprintf(stderr, "tk86-cli: %s\n", qUtf8Printable(lock.note));
-    lock_ = std::move(lock.lock);
-    ctx_ = modbus_new_rtu(dev.constData(), line.baud, line.parity, 8, line.stopBits);
-    if (!ctx_)
-        return {OpenFault::Other, QStringLiteral("cannot open %1: %2").arg(line.device, strerror(errno))};
-    if (modbus_connect(ctx_) != 0) {
-        const int err = errno;
-        modbus_free(ctx_);
-        ctx_ = nullptr;
-        switch (err) {
-        case ENOENT:
-        case ENXIO:
-        case ENODEV:
-            return {OpenFault::Missing,
-                    QStringLiteral("cannot open %1: missing (no such device)").arg(line.device)};
-        case EBUSY:
-            return {OpenFault::Busy,
-                    QStringLiteral("cannot open %1: busy (another program has it open)").arg(line.device)};
-        case EACCES:
-        case EPERM:
-            return {OpenFault::Permission,
-                    QStringLiteral("cannot open %1: permission denied (is your user in the dialout group?)")
-                        .arg(line.device)};
-        case ENOTTY:
-        case EINVAL:
-            return {OpenFault::NotSerial,
-                    QStringLiteral("cannot open %1: not a serial device").arg(line.device)};
-        default:
-            return {OpenFault::Other, QStringLiteral("cannot open %1: %2").arg(line.device, strerror(err))};
-        }
-    }
-    const int fd = modbus_get_socket(ctx_);
-    // Keeps other programs (not root's) off the line while this one talks on it.
-    ioctl(fd, TIOCEXCL);
-    if (!SetRate(line.baud)) {
-        const int err = errno;
-        modbus_close(ctx_);
-        modbus_free(ctx_);
-        ctx_ = nullptr;
-        return {OpenFault::NotSerial, QStringLiteral("cannot open %1: cannot set %2 bit/s (%3)")
-                                          .arg(line.device)
-                                          .arg(line.baud)
-                                          .arg(strerror(err))};
-    }
-    SetTimeoutMs(500);
-    modbus_flush(ctx_);
-    return {};
+    link_.reset();
+    OpenResult result;
+    const auto port = ParsePort(line.device);
+    if (!port)
+        result = {OpenFault::Other, QStringLiteral("cannot connect to %1: not tcp://HOST:PORT or "
+                                                   "mbtcp://HOST[:PORT]")
+                                        .arg(line.device)};
+    else if (port->Gateway())
+        link_ = SocketLink::Open(*port, result);
+    else
+        link_ = SerialLink::Open(line, result);
+    return result;
 }
 
 bool Master::SetRate(int baud) {
-    line_.baud = baud;
-    // libmodbus knows only termios's own rates; every rate is set here instead.
-    if (!tk86::SetTerminalRate(modbus_get_socket(ctx_), baud)) return false;
+    if (!link_->SetRate(baud)) return false;
     // A line at another rate carries nothing of the last one's traffic that could be read as a reply.
     unsettled_ = false;
     return true;
+}
+
+std::vector<int> Master::TakeLateStations() {
+    return link_->TakeStaleStations();
 }
 
 void Master::SetStation(int address) {
@@ -161,11 +106,17 @@ void Master::SetTimeoutMs(int ms) {
 }
 
 double Master::Character() const {
-    return CharacterMicros(line_.baud, line_.parity, line_.stopBits);
+    return link_->CharacterMicros();
 }
 
-int Master::Fd() const {
-    return modbus_get_socket(ctx_);
+Reply Master::Lost(std::size_t bytes) const {
+    Reply r;
+    r.outcome = Outcome::ConnectionLost;
+    r.told.outcome = Outcome::ConnectionLost;
+    r.told.bytes = static_cast<int>(bytes);
+    r.told.error = link_->LostError();
+    r.detail = Words(r.told);
+    return r;
 }
 
 void Master::QuietLine() {
@@ -177,17 +128,17 @@ int Master::Wait(Clock::time_point until) {
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - Clock::now()).count();
     const timespec t{static_cast<time_t>(left > 0 ? left / 1000000000 : 0),
                      static_cast<long>(left > 0 ? left % 1000000000 : 0)};
-    pollfd fds[2] = {{Fd(), POLLIN, 0}, {StopFd(), POLLIN, 0}};
+    pollfd fds[2] = {{link_->Fd(), POLLIN, 0}, {StopFd(), POLLIN, 0}};
     const int n = ::ppoll(fds, StopFd() >= 0 ? 2 : 1, &t, nullptr);
     if (StopRequested()) return -1;
-    return n > 0 && (fds[0].revents & POLLIN) ? 1 : 0;
+    return n > 0 && link_->Readable(fds[0].revents) ? 1 : 0;
 }
 
 std::size_t Master::Drain(ByteArray* into) {
     std::uint8_t buf[512];
     std::size_t total = 0;
-    ssize_t n;
-    while ((n = ::read(Fd(), buf, sizeof buf)) > 0) {
+    std::size_t n;
+    while ((n = link_->Read(buf, sizeof buf)) > 0) {
         total += static_cast<std::size_t>(n);
         if (into && into->size() < 4 * MaxReplyBytes) into->insert(into->end(), buf, buf + n);
     }
@@ -195,7 +146,7 @@ std::size_t Master::Drain(ByteArray* into) {
 }
 
 void Master::Settle(int atMostMs) {
-    if (!unsettled_ || !settle_) return;
+    if (!unsettled_ || !settle_ || link_->Lost()) return;
     unsettled_ = false;
     const int quietMs = std::min(std::max(timeoutMs_, MinSettleMs), atMostMs);
     const auto quiet = std::chrono::milliseconds(quietMs);
@@ -209,6 +160,7 @@ void Master::Settle(int atMostMs) {
         if (w == 0) continue;
         if (late.empty()) firstLate = Clock::now();
         if (Drain(&late) > 0) last = Clock::now();
+        if (link_->Lost()) break;
     }
     // A reply to the failed request that came after its wait: worth telling, with the remedy.
     if (!late.empty() && note_ && !failed_.empty() && late.size() >= 2 && late[0] == failed_[0] &&
@@ -222,7 +174,7 @@ void Master::Settle(int atMostMs) {
 Reply Master::Receive(const ByteArray& request, Clock::time_point sentAt) {
     const double ch = Character();
     // Bytes of one reply follow each other closely; a pause longer than this ends it.
-    const double byteGapMicros = 50000 + 4 * ch;
+    const double byteGapMicros = link_->PieceGapMicros();
     // Once the reply is whole, a frame gap (3.5 characters, and some slack for the scheduler) tells
     // whether more bytes follow it.
     const double endGapMicros = 3.5 * ch + 3000;
@@ -248,8 +200,12 @@ Reply Master::Receive(const ByteArray& request, Clock::time_point sentAt) {
             return r;
         }
         if (w > 0 && Drain(&got) > 0) lastByte = Clock::now();
+        if (link_->Lost()) break;
     }
     const ReplyCheck c = CheckReply(request, got);
+    // A reply that came whole before the connection ended is the answer; anything less is lost with it.
+    if (link_->Lost() && c.kind != ReplyKind::Answered && c.kind != ReplyKind::Exception)
+        return Lost(got.size());
     r.outcome = OutcomeOf(c.kind);
     r.told = Told{r.outcome,
                   timeoutMs_,
@@ -278,18 +234,7 @@ Reply Master::Receive(const ByteArray& request, Clock::time_point sentAt) {
 }
 
 bool Master::Send(const ByteArray& frame) {
-    std::size_t done = 0;
-    while (done < frame.size()) {
-        const ssize_t n = ::write(Fd(), frame.data() + done, frame.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-        pollfd p{Fd(), POLLOUT, 0};
-        if (::poll(&p, 1, 1000) <= 0) return false;
-    }
-    return true;
+    return link_->Send(frame);
 }
 
 Reply Master::Transact(const ByteArray& request) {
@@ -306,7 +251,9 @@ Reply Master::Transact(const ByteArray& request) {
         }
         // Whatever is left on the line belongs to no request of ours.
         Drain(nullptr);
+        if (link_->Lost()) return Lost(0);
         if (!Send(request)) {
+            if (link_->Lost()) return Lost(0);
             r = Reply{};
             r.outcome = r.told.outcome = Outcome::SendFailed;
             r.detail = Words(r.told);
@@ -314,9 +261,10 @@ Reply Master::Transact(const ByteArray& request) {
             continue;
         }
         r = Receive(request, Clock::now());
-        // An exception is the module's answer: asking again gets the same one.
+        // An exception is the module's answer: asking again gets the same one. A lost connection
+        // takes every later attempt with it.
         if (r.outcome == Outcome::Answered || r.outcome == Outcome::Exception ||
-            r.outcome == Outcome::Interrupted)
+            r.outcome == Outcome::Interrupted || r.outcome == Outcome::ConnectionLost)
             break;
     }
     return r;
@@ -336,8 +284,8 @@ bool Master::Broadcast(const profile::Write& w) {
     QuietLine();
     if (StopRequested()) return false;
     Drain(nullptr);
-    const bool sent = Send(profile::RequestFrame(BroadcastAddress, w));
-    tcdrain(Fd());
+    const bool sent = !link_->Lost() && Send(profile::RequestFrame(BroadcastAddress, w));
+    link_->Flush();
     // The turnaround delay: the modules act on a broadcast before the line carries anything else,
     // and whatever one of them says back meanwhile is dropped.
     SleepUntil(After(Clock::now(), BroadcastTurnaroundMicros + 8 * Character()));
@@ -353,6 +301,7 @@ ByteArray Master::Listen(int ms) {
         const int w = Wait(until);
         if (w < 0) break;
         if (w > 0) Drain(&got);
+        if (link_->Lost()) break;
     }
     unsettled_ = false;
     return got;

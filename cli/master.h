@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The Modbus-RTU master of tk86-cli. libmodbus opens the serial device and sets its line; the frames
-// are the project's own (profile/writes), sent one at a time with a quiet line of 3.5 characters
-// before each, and what comes back is read here and told apart by device/replycheck, so that every
-// outcome is named as it is (libmodbus's own receive calls a reply cut short "no reply", a frame
-// with bytes after it whole, and noise "another station"). After a request that failed the line
-// must go quiet before the next one: a late reply answers nothing that follows.
+// The Modbus-RTU master of tk86-cli. Its link (cli/link.h) is a serial device that libmodbus opens, or
+// a TCP connection to a gateway (RTU over TCP, or Modbus TCP); the frames are the project's own
+// (profile/writes), sent one at a time with a quiet line of 3.5 characters before each, and what comes
+// back is read here and told apart by device/replycheck, so that every outcome is named as it is
+// (libmodbus's own receive calls a reply cut short "no reply", a frame with bytes after it whole, and
+// noise "another station"). After a request that failed the line must go quiet before the next one: a
+// late reply answers nothing that follows. The same rules hold on a socket's arrivals.
+#include "cli/link.h"
 #include "cli/outcomes.h"
 #include "codec/bytearray.h"
 #include "profile/writes.h"
-#include "serial/openfailure.h"
 
 #include <QString>
 #include <chrono>
@@ -18,23 +19,7 @@
 #include <memory>
 #include <vector>
 
-typedef struct _modbus modbus_t;
-
 namespace tk86::cli {
-
-struct Line {
-    QString device;
-    int baud = 9600;
-    char parity = 'N';
-    int stopBits = 1;
-};
-
-enum class OpenFault { None, Missing, Busy, Permission, NotSerial, Other };
-struct OpenResult {
-    OpenFault fault = OpenFault::None;
-    QString reason; // one line, naming the device
-    bool ok() const { return fault == OpenFault::None; }
-};
 
 struct Reply {
     Outcome outcome = Outcome::Answered;
@@ -45,9 +30,6 @@ struct Reply {
     QString detail;  // for anything but Answered: Words(told)
 };
 
-// Microseconds one character takes on the line: start, 8 data, parity if any, stop bits.
-double CharacterMicros(int baud, char parity, int stopBits);
-
 class Master {
 public:
     using Clock = std::chrono::steady_clock;
@@ -57,9 +39,14 @@ public:
     Master& operator=(const Master&) = delete;
     ~Master();
 
+    // A device, or a gateway (line.device tcp://HOST:PORT or mbtcp://HOST[:PORT]), whose line
+    // settings are its own.
     OpenResult Open(const Line& line);
     // Another rate on the open device (the scan walks its rates without reopening).
     bool SetRate(int baud);
+    // The stations whose late replies to earlier requests were dropped since the last call without
+    // reading as any reply (Modbus TCP tells them by their transaction id).
+    std::vector<int> TakeLateStations();
     // 1 to 255.
     void SetStation(int address);
     void SetTimeoutMs(int ms);
@@ -88,10 +75,9 @@ private:
     // Reads what is there; into (when given) keeps it.
     std::size_t Drain(ByteArray* into);
     double Character() const;
-    int Fd() const;
+    Reply Lost(std::size_t bytes) const;
 
-    modbus_t* ctx_ = nullptr;
-    Line line_;
+    std::unique_ptr<Link> link_;
     int station_ = 1;
     int retries_ = 0;
     int timeoutMs_ = 500;
@@ -104,8 +90,6 @@ private:
     ByteArray failed_;
     Clock::time_point failedSentAt_{};
     Outcome failedOutcome_ = Outcome::Answered;
-    // The port's lock files, held while the port is this program's (last: removed after the close).
-    std::unique_ptr<tk86::DeviceLock> lock_;
 };
 
 } // namespace tk86::cli

@@ -4,6 +4,8 @@
 #include "cli/run.h"
 #include "device/exceptions.h"
 
+#include <cstring>
+
 namespace tk86::cli {
 namespace {
 
@@ -23,6 +25,8 @@ constexpr Row Table[] = {
     {Outcome::Exception, Exit::Exception, "%1"},
     {Outcome::SendFailed, Exit::Failed, "send failed"},
     {Outcome::Interrupted, Exit::Failed, "interrupted"},
+    // The port is gone, as one that could not be opened: a script may connect again.
+    {Outcome::ConnectionLost, Exit::Port, "connection lost%1: %2"},
 };
 
 const Row& RowOf(Outcome o) {
@@ -57,6 +61,10 @@ QString Words(const Told& t) {
     case Outcome::Exception:
         return w.arg(
             QString::fromStdString(ExceptionEnglishText(static_cast<std::uint8_t>(t.exceptionCode))));
+    case Outcome::ConnectionLost:
+        return w.arg(t.bytes > 0 ? QStringLiteral(" after ") + Bytes(t.bytes) : QString(),
+                     t.error == 0 ? QStringLiteral("the gateway closed it")
+                                  : QString::fromLocal8Bit(std::strerror(t.error)).toLower());
     default:
         return w;
     }

@@ -17,6 +17,7 @@ enum class Outcome {
     Exception,      // the module refused the request
     SendFailed,     // the request did not reach the line
     Interrupted,    // a signal ended the wait
+    ConnectionLost, // a gateway's connection ended: nothing more goes out or comes in
 };
 
 // What a request came to, with what the words name.
@@ -29,11 +30,13 @@ struct Told {
     int function = 0;      // WrongFunction
     int exceptionCode = 0; // Exception
     int byteCount = -1;    // WrongLength of a whole frame whose byte count is wrong: that count
+    int error = 0;         // ConnectionLost: the system's error, 0 when the gateway closed it
 };
 
 // "no reply within 500 ms", "incomplete reply after 3 bytes", "CRC error", "wrong function 04",
 // "reply from station 7", "wrong reply length (9 bytes, 7 expected)", "wrong reply length (byte count 3, 2
-// expected)", "exception 02: illegal data address", "send failed", "interrupted".
+// expected)", "exception 02: illegal data address", "send failed", "interrupted", "connection lost after
+// 3 bytes: the gateway closed it".
 QString Words(const Told& t);
 
 // The exit status of an outcome on its own (Interrupted: see Exit::Interrupted).

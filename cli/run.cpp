@@ -5,9 +5,11 @@
 #include "cli/help.h"
 #include "cli/master.h"
 #include "cli/output.h"
+#include "cli/portspec.h"
 #include "cli/restartcode.h"
 #include "cli/stopsignal.h"
 #include "codec/hexframe.h"
+#include "device/exceptions.h"
 #include "device/registers.h"
 #include "device/stationlist.h"
 #include "device/valuetext.h"
@@ -122,6 +124,10 @@ int OpenFor(const Invocation& inv, Master& m) {
     if (!dev) {
         Err(error);
         return Exit::Port;
+    }
+    if (const QString why = PortRefusal({*dev}, inv.lineOptions); !why.isEmpty()) {
+        Err(why);
+        return Exit::Usage;
     }
     const OpenResult r = m.Open(Line{*dev, inv.baud, inv.parity, inv.stopBits});
     if (!r.ok()) {
@@ -319,9 +325,14 @@ int RunRestart(const Invocation& inv) {
     });
 }
 
-// Scan: one request's line time (a read of one register, 8 bytes, and its 7-byte reply) plus 50 ms.
+// Scan through a gateway: its network's latency and its line at a rate of its own (1200 bit/s or faster).
+constexpr int GatewayScanTimeoutMs = 200;
+
+// Scan: one request's line time (a read of one register, 8 bytes, and its 7-byte reply) plus 50 ms;
+// rate 0: through a gateway.
 int ScanTimeoutMs(const Invocation& inv, int rate) {
     if (inv.timeoutMs) return *inv.timeoutMs;
+    if (rate == 0) return GatewayScanTimeoutMs;
     const double lineMs = 15 * CharacterMicros(rate, inv.parity, inv.stopBits) / 1000.0;
     return 50 + static_cast<int>(std::ceil(lineMs));
 }
@@ -343,6 +354,10 @@ int RunScan(const Invocation& inv) {
     if (ports.isEmpty()) {
         Err(QStringLiteral("no serial port found (give --ports DEV,..., or set TK86_PORTS)"));
         return Exit::Port;
+    }
+    if (const QString why = PortRefusal(ports, inv.lineOptions); !why.isEmpty()) {
+        Err(why);
+        return Exit::Usage;
     }
     RowWriter w(inv.format);
     int found = 0;
@@ -366,17 +381,20 @@ int RunScan(const Invocation& inv) {
             const auto at = asked.find(station);
             if (at == asked.end() || !toldLate.insert(station).second) return;
             lateSeen = true;
-            Err(QStringLiteral("%1: address %2 answered at %3 bit/s after the scan's wait of %4 ms; give a "
+            Err(QStringLiteral("%1: address %2 answered %3 after the scan's wait of %4 ms; give a "
                                "longer --timeout to find it")
                     .arg(port)
                     .arg(station)
-                    .arg(at->second.first)
+                    .arg(at->second.first ? QStringLiteral("at %1 bit/s").arg(at->second.first)
+                                          : QStringLiteral("through the gateway"))
                     .arg(at->second.second));
         };
         int wait = 0;
-        for (int rate : inv.scanRates) {
+        // A gateway holds its line's rate: its addresses are walked once (rate 0: none of ours).
+        const std::vector<int> rates = IsGatewayPort(port) ? std::vector<int>{0} : inv.scanRates;
+        for (int rate : rates) {
             if (StopRequested()) break;
-            if (!m.SetRate(rate)) {
+            if (rate != 0 && !m.SetRate(rate)) {
                 Err(QStringLiteral("%1: cannot set %2 bit/s").arg(port).arg(rate));
                 continue;
             }
@@ -392,9 +410,17 @@ int RunScan(const Invocation& inv) {
                     late(r.station);
                     r = m.Read(Reg::RandomId, 1);
                 }
+                for (const int station : m.TakeLateStations())
+                    late(station);
                 if (r.outcome != Outcome::Answered && r.outcome != Outcome::Exception) continue;
+                // A Modbus TCP gateway says so for a station that did not answer it: no module there.
+                if (r.outcome == Outcome::Exception &&
+                    IsGatewayException(static_cast<std::uint8_t>(r.exceptionCode)))
+                    continue;
                 ++found;
-                Record row{Plain(QStringLiteral("port"), port), Number(QStringLiteral("baud"), rate),
+                Record row{Plain(QStringLiteral("port"), port),
+                           rate != 0 ? Number(QStringLiteral("baud"), rate)
+                                     : Missing("baud", QStringLiteral("the gateway's own")),
                            Number(QStringLiteral("address"), a)};
                 row.push_back(r.outcome == Outcome::Answered ? Decode(Kind::Unsigned, "id", r.values.front())
                                                              : Missing("id", r.detail));

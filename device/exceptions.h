@@ -34,6 +34,12 @@ inline constexpr std::array<ExceptionRow, 10> Exceptions = {{
     {0x0B, TK86_TRANSLATE_NOOP("Device", "网关目标设备无响应"), "Gateway target device failed to respond"},
 }};
 
+// 0A and 0B are a gateway's words for a station it could not reach or that did not answer it, never a
+// module's.
+inline constexpr bool IsGatewayException(std::uint8_t code) {
+    return code == 0x0A || code == 0x0B;
+}
+
 // The row of a code, nothing for a code outside the table.
 std::optional<ExceptionRow> FindException(std::uint8_t code);
 
