@@ -77,6 +77,18 @@ std::string CsvLine(const LogRow& row) {
     return line;
 }
 
+std::string CsvHeaderWithLimits() {
+    std::string header = CsvHeader();
+    header.insert(header.size() - 1, ",limits");
+    return header;
+}
+
+std::string CsvLineWithLimits(const LogRow& row, std::string_view limits) {
+    std::string line = CsvLine(row);
+    line.insert(line.size() - 1, "," + std::string(limits));
+    return line;
+}
+
 CsvFile::~CsvFile() {
     Close();
 }
@@ -85,9 +97,21 @@ namespace {
 std::string ErrorText(int error) {
     return std::strerror(error);
 }
+
+// The existing file's first line ends in the limits column.
+bool HeaderHasLimits(int fd) {
+    char head[256];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    if (n <= 0) return false;
+    std::string_view line(head, static_cast<std::size_t>(n));
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    constexpr std::string_view Column = ",limits";
+    return line.size() >= Column.size() && line.substr(line.size() - Column.size()) == Column;
+}
 } // namespace
 
-std::string CsvFile::Open(const std::string& path) {
+std::string CsvFile::Open(const std::string& path, bool limitsColumn) {
     Close();
     const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return ErrorText(errno);
@@ -98,9 +122,10 @@ std::string CsvFile::Open(const std::string& path) {
         return ErrorText(error);
     }
     fd_ = fd;
+    limits_ = st.st_size == 0 ? limitsColumn : HeaderHasLimits(fd);
     std::string start;
     if (st.st_size == 0) {
-        start = CsvHeader();
+        start = limits_ ? CsvHeaderWithLimits() : CsvHeader();
     } else {
         char last = '\n';
         if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') start = "\n";
@@ -111,9 +136,9 @@ std::string CsvFile::Open(const std::string& path) {
     return error;
 }
 
-std::string CsvFile::Append(const LogRow& row) {
+std::string CsvFile::Append(const LogRow& row, std::string_view limits) {
     if (fd_ < 0) return ErrorText(EBADF);
-    return Write(CsvLine(row));
+    return Write(limits_ ? CsvLineWithLimits(row, limits) : CsvLine(row));
 }
 
 std::string CsvFile::Write(std::string_view data) {

@@ -31,6 +31,12 @@ std::optional<int> ParseTenths(std::string_view text);
 // One row, line end included.
 std::string CsvLine(const LogRow& row);
 
+// The optional last column, `limits`: which channels were outside their limits. A new or empty file
+// opened with it gets it in its header; an existing file whose header ends in it keeps getting it.
+// Every other file is written as before.
+std::string CsvHeaderWithLimits();
+std::string CsvLineWithLimits(const LogRow& row, std::string_view limits);
+
 class CsvFile {
 public:
     CsvFile() = default;
@@ -41,15 +47,19 @@ public:
     // Opens for appending, creating the file if needed; a new or empty file gets the header, and an
     // existing one whose last line was cut off gets a line end first, so the next row stands alone.
     // Returns an error text, empty on success.
-    std::string Open(const std::string& path);
-    // Writes one row in one piece; returns an error text, empty on success.
-    std::string Append(const LogRow& row);
+    std::string Open(const std::string& path, bool limitsColumn = false);
+    // Writes one row in one piece; returns an error text, empty on success. The limits cell
+    // (limits.h) goes only to a file with the limits column.
+    std::string Append(const LogRow& row, std::string_view limits = {});
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // The open file has the limits column.
+    bool HasLimitsColumn() const { return limits_; }
 
 private:
     std::string Write(std::string_view data);
     int fd_ = -1;
+    bool limits_ = false;
 };
 
 } // namespace tk86::logger

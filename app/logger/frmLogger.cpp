@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/frmLogger.h"
 
+#include "app/logger/chartcontrols.h"
 #include "app/logger/loggertexts.h"
 #include "app/logger/trendchart.h"
 #include "app/window/frmMain.h"
@@ -89,6 +90,7 @@ frmLogger::frmLogger(frmMain& window)
     layout->addLayout(run);
     layout->addLayout(file);
     layout->addWidget(logChart, 1);
+    SetUpChart(*layout);
     resize(900, 560);
     Retranslate();
 
@@ -132,13 +134,15 @@ bool frmLogger::StartLogging() {
     }
     tk86::SaveSetting(App(), Section, FileKey, path);
     tk86::SaveSetting(App(), Section, IntervalKey, QString::number(logInterval->value()));
-    const std::string error = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString());
+    const std::string error = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString(),
+                                         AnySet(chart_->CurrentLimits()));
     if (!error.empty()) {
         Refuse(text::FileFailed(QString::fromLocal8Bit(error.c_str())));
         return false;
     }
     endText_.clear();
     fileError_.clear();
+    chart_->LeaveRecord();
     logChart->Clear();
     cycle_->Start(logInterval->value());
     ShowState();
@@ -150,7 +154,7 @@ void frmLogger::StopLogging() {
 }
 
 void frmLogger::OnRow(const tk86::logger::LogRow& row) {
-    const std::string error = file_.Append(row);
+    const std::string error = file_.Append(row, chart_->MarkLimits(row));
     logChart->Append(
         std::chrono::duration_cast<std::chrono::milliseconds>(row.time.time_since_epoch()).count(),
         row.tenths);
@@ -174,6 +178,10 @@ void frmLogger::OnEnded(tk86::logger::EndReason reason) {
 }
 
 void frmLogger::ShowStats() {
+    if (chart_->ShowingRecord()) {
+        logStats->setText(chart_->RecordStats());
+        return;
+    }
     QString s = text::Stats(cycle_->Stats());
     if (Logging())
         s += QStringLiteral("  ") + text::Running();
@@ -189,6 +197,7 @@ void frmLogger::ShowState() {
     logInterval->setEnabled(!on);
     logFile->setEnabled(!on);
     logBrowse->setEnabled(!on);
+    chart_->SetLogging(on);
     ShowStats();
 }
 
@@ -213,6 +222,7 @@ void frmLogger::Retranslate() {
     intervalLabel_->setText(text::Interval());
     fileLabel_->setText(text::File());
     logChart->Retranslate();
+    chart_->Retranslate();
 }
 
 void frmLogger::changeEvent(QEvent* event) {

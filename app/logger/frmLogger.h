@@ -15,10 +15,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace tk86::logger {
+class ChartControls;
 class TrendChart;
-}
+} // namespace tk86::logger
 
 class frmLogger : public QWidget {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
     ~frmLogger() override;
 
     tk86::logger::LogCycle& Cycle() { return *cycle_; }
+    tk86::logger::ChartControls& Chart() { return *chart_; }
     bool Logging() const;
     // Starts as the start button does; false (and told why) when it cannot.
     bool StartLogging();
@@ -45,6 +48,8 @@ private:
     void ShowStats();
     void ShowState();
     void Refuse(const QString& why);
+    // The chart's menus and controls (frmLogger_chart.cpp).
+    void SetUpChart(QVBoxLayout& layout);
 
     frmMain& window_;
     std::unique_ptr<tk86::logger::LogTarget> target_;
@@ -60,6 +65,7 @@ private:
     QPushButton* logBrowse = nullptr;
     QLabel* logStats = nullptr;
     tk86::logger::TrendChart* logChart = nullptr;
+    tk86::logger::ChartControls* chart_ = nullptr;
     QLabel* intervalLabel_ = nullptr;
     QLabel* fileLabel_ = nullptr;
 };
