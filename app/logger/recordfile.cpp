@@ -121,8 +121,9 @@ std::optional<RecordRow> ParseRow(std::string_view line, const Layout& layout) {
 
 std::optional<qint64> ParseIsoTime(std::string_view t) {
     std::size_t at = 0;
+    // The years the system clock holds (its nanoseconds end in 2262): no logger wrote others.
     const auto y = Digits(t, at, 4);
-    if (!y || !Take(t, at, '-')) return std::nullopt;
+    if (!y || *y < 1970 || *y > 2261 || !Take(t, at, '-')) return std::nullopt;
     const auto mo = Digits(t, at, 2);
     if (!mo || *mo < 1 || *mo > 12 || !Take(t, at, '-')) return std::nullopt;
     const auto d = Digits(t, at, 2);

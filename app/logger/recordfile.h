@@ -47,7 +47,8 @@ struct Record {
     bool tooLong = false;        // more than MaxRecordRows rows or MaxRecordBytes bytes: the rest left out
 };
 
-// "2026-06-01T12:00:00.042+02:00" (or "...Z", with or without the fraction) to ms since the epoch.
+// "2026-06-01T12:00:00.042+02:00" (or "...Z", with or without the fraction) to ms since the epoch;
+// years 1970 to 2261, those the system clock holds.
 std::optional<qint64> ParseIsoTime(std::string_view text);
 
 // The record in text; maxRows caps the rows read.

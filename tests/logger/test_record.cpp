@@ -51,6 +51,8 @@ private slots:
         QTest::newRow("microseconds") << "2026-06-01T10:00:00.123456+00:00" << T0 + 123;
         QTest::newRow("leap day") << "2028-02-29T00:00:00.000+00:00" << qint64(1835395200000);
         QTest::newRow("across a year") << "2027-01-01T00:30:00.000+01:00" << qint64(1798759800000);
+        QTest::newRow("before 1970") << "1969-12-31T23:59:59.000+00:00" << qint64(-1);
+        QTest::newRow("past the system clock's years") << "2262-06-01T00:00:00.000+00:00" << qint64(-1);
         QTest::newRow("no leap day") << "2026-02-29T00:00:00.000+00:00" << qint64(-1);
         QTest::newRow("hour 24") << "2026-06-01T24:00:00.000+00:00" << qint64(-1);
         QTest::newRow("no offset") << "2026-06-01T10:00:00.000" << qint64(-1);
