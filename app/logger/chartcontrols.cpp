@@ -114,8 +114,8 @@ ChartControls::ChartControls(QWidget& window, TrendChart& chart, QLineEdit& file
     int axesIndex = 0;
     for (std::size_t i = 0; i < AxesChoices.size(); ++i)
         if (axesStored == QLatin1String(AxesChoices[i].key)) axesIndex = static_cast<int>(i);
-    const QStringList rightStored =
-        Get(RightAxisKey, QString::fromLatin1(SeriesKeys[ValueCount - 1])).split(QLatin1Char(','));
+    const QStringList rightStored = Get(RightAxisKey, QString::fromLatin1(SeriesKeys[ValueCount - 1]))
+                                        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (std::size_t s = 0; s < ValueCount; ++s) {
         const bool right = rightStored.contains(QLatin1String(SeriesKeys[s]));
         right_[s]->setChecked(right);
@@ -194,7 +194,8 @@ void ChartControls::OnRightAxis(std::size_t series, bool right) {
     QStringList keys;
     for (std::size_t s = 0; s < ValueCount; ++s)
         if (right_[s]->isChecked()) keys << QString::fromLatin1(SeriesKeys[s]);
-    tk86::SaveSetting(App(), Section, RightAxisKey, keys.join(QLatin1Char(',')));
+    // Spaces between the names: the settings file would read commas as a list of values.
+    tk86::SaveSetting(App(), Section, RightAxisKey, keys.join(QLatin1Char(' ')));
     if (right && chart_.Mode() != AxisMode::Second) {
         axes_->setCurrentIndex(1);
         OnAxes(1);

@@ -543,8 +543,9 @@ void TrendChart::changeEvent(QEvent* event) {
     QCustomPlot::changeEvent(event);
 }
 
-void TrendChart::resizeEvent(QResizeEvent* event) {
-    QCustomPlot::resizeEvent(event);
+// In place of QCustomPlot's own, which replots before the legend and ticks fit the new size: one
+// replot, not two.
+void TrendChart::resizeEvent(QResizeEvent*) {
     Rebuild();
 }
 

@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(chart_->Mode(), tk86::logger::AxisMode::Second);
         QVERIFY(chart_->DrawnOnRight(3) && chart_->DrawnOnRight(4) && !chart_->DrawnOnRight(0));
         QCOMPARE(fx_->Setting(QStringLiteral("LogAxes")), QStringLiteral("second"));
-        QCOMPARE(fx_->Setting(QStringLiteral("LogRightAxis")), QStringLiteral("CH4,device_temp"));
+        QCOMPARE(fx_->Setting(QStringLiteral("LogRightAxis")), QStringLiteral("CH4 device_temp"));
         axes->setCurrentIndex(2);
         emit axes->activated(2);
         QCOMPARE(chart_->Mode(), tk86::logger::AxisMode::Own);
