@@ -173,6 +173,13 @@ void ChartControls::Retranslate() {
 }
 
 void ChartControls::SetLogging(bool logging) {
+    // A new run tells each value outside its limits afresh.
+    if (logging && !logging_) {
+        side_.fill(Side::Inside);
+        outside_.fill(std::nullopt);
+        limitState_->clear();
+    }
+    logging_ = logging;
     openRecord_->setEnabled(!logging);
 }
 
@@ -209,6 +216,7 @@ void ChartControls::AskOpenRecord() {
 }
 
 bool ChartControls::OpenRecord(const QString& path) {
+    if (logging_) return false;
     Record record = ReadRecord(path);
     QString refusal;
     switch (record.refused) {

@@ -46,7 +46,8 @@ public:
     QString RecordStats() const;
     // Before a run: the chart is the run's again.
     void LeaveRecord();
-    // Reads the record at path into the chart; false, and told why, when it is refused.
+    // Reads the record at path into the chart; false, and told why, when it is refused (and false
+    // while logging).
     bool OpenRecord(const QString& path);
 
     const Limits& CurrentLimits() const { return limits_; }
@@ -90,6 +91,7 @@ private:
     QComboBox* station_;
     QLabel* limitState_;
 
+    bool logging_ = false;
     bool showing_ = false;
     Record record_;       // kept while shown only when it names several stations
     int recordRows_ = 0;  // rows read
