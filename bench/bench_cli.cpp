@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +20,13 @@ namespace {
 
 constexpr int Rate = 9600;
 
-// Starts one program with its output thrown away and waits for it: the wall time in ms, or -1 when
-// it failed.
-double TimedRun(const QString& program, const QStringList& args) {
+struct Timed {
+    double wallMs = -1; // -1: the run failed
+    double cpuMs = 0;   // user and system time of the process, from the kernel's accounting
+};
+
+// Starts one program with its output thrown away and waits for it: its wall and CPU time.
+Timed TimedRun(const QString& program, const QStringList& args) {
     std::vector<QByteArray> store{program.toLocal8Bit()};
     for (const QString& a : args)
         store.push_back(a.toLocal8Bit());
@@ -36,11 +41,14 @@ double TimedRun(const QString& program, const QStringList& args) {
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    if (rc != 0) return {};
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    rusage use{};
+    if (wait4(pid, &status, 0, &use) != pid) return {};
     const double wall = bench::NowMs() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? wall : -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return {wall, ms(use.ru_utime) + ms(use.ru_stime)};
 }
 
 struct Sim {
@@ -101,13 +109,17 @@ void ReadAgainstMbpoll(bool quick) {
         bench::Broken(QStringLiteral("mbpoll failed"));
 
     const int runs = quick ? 3 : 30;
-    std::vector<double> a, b, ratio;
+    std::vector<double> a, b, ratio, cpuA, cpuB, cpuRatio;
     for (int i = 0; i < runs; ++i) {
-        const double x = TimedRun(cli, ours), y = TimedRun(mbpoll, theirs);
-        if (x < 0 || y < 0) bench::Broken(QStringLiteral("a timed read failed"));
-        a.push_back(x);
-        b.push_back(y);
-        ratio.push_back(x / y);
+        const Timed x = TimedRun(cli, ours), y = TimedRun(mbpoll, theirs);
+        if (x.wallMs < 0 || y.wallMs < 0) bench::Broken(QStringLiteral("a timed read failed"));
+        a.push_back(x.wallMs);
+        b.push_back(y.wallMs);
+        ratio.push_back(x.wallMs / y.wallMs);
+        cpuA.push_back(x.cpuMs);
+        cpuB.push_back(y.cpuMs);
+        // The kernel counts in ticks as fine as it keeps; a run it counted as none is left out.
+        if (x.cpuMs > 0 && y.cpuMs > 0) cpuRatio.push_back(x.cpuMs / y.cpuMs);
     }
     const auto r = bench::SpreadOf(ratio);
     bench::Row(QStringLiteral("CLI: tk86-cli read temps at 9600, whole process"),
@@ -119,6 +131,18 @@ void ReadAgainstMbpoll(bool quick) {
     bench::Row(QStringLiteral("CLI: read temps, tk86-cli / mbpoll"),
                bench::Show(r, 2, QStringLiteral("×"), runs, QStringLiteral("pairs")),
                QStringLiteral("within 1.3 ×"), r.median <= 1.3);
+    // CPU time beside it: mostly the loading and binding of the libraries at start.
+    bench::Row(QStringLiteral("CLI: tk86-cli read temps, CPU time (user + system)"),
+               bench::Show(bench::SpreadOf(cpuA), 2, QStringLiteral("ms"), cpuA.size()),
+               QStringLiteral("(reported)"), QStringLiteral("-"));
+    bench::Row(QStringLiteral("CLI: mbpoll, CPU time (user + system)"),
+               bench::Show(bench::SpreadOf(cpuB), 2, QStringLiteral("ms"), cpuB.size()),
+               QStringLiteral("(reported)"), QStringLiteral("-"));
+    if (!cpuRatio.empty())
+        bench::Row(QStringLiteral("CLI: read temps CPU time, tk86-cli / mbpoll"),
+                   bench::Show(bench::SpreadOf(cpuRatio), 2, QStringLiteral("×"), cpuRatio.size(),
+                               QStringLiteral("pairs")),
+                   QStringLiteral("(reported)"), QStringLiteral("-"));
 }
 
 // The scan's timeout at a rate: 50 ms plus the line time of a one-register read and its reply

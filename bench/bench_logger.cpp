@@ -2,8 +2,9 @@
 // The data logger's chart with an hour, a day and a week of points at 1 s (five series, a few faults
 // and missed replies among them): how long a redraw takes after a new point, after a resize and
 // after a zoom with the wheel, the memory the points take, and how long a week's CSV record takes to
-// open (read, into the chart, drawn). The CSV row's write is timed too: it happens inside a cycle.
-#include "app/logger/csvlog.h"
+// open (read, into the chart, drawn). The CSV row's write is timed too (it happens inside a cycle),
+// and the sync that hands the rows to the disk.
+#include "app/logger/csvfile.h"
 #include "app/logger/recordfile.h"
 #include "app/logger/trendchart.h"
 #include "bench/benchutil.h"
@@ -108,23 +109,31 @@ int Child(int points) {
     Redraw(chart);
     const double opened = bench::NowMs() - opening;
 
-    // The CSV row of one cycle, written through to the system.
+    // The CSV row of one cycle, written through to the system (with the check that the path still
+    // names the file), and the sync that hands the rows to the disk at least every 10 s: at 1 s,
+    // one sync for ten rows.
     tk86::logger::CsvFile file;
-    if (!file.Open(dir.filePath(QStringLiteral("bench.csv")).toStdString()).empty()) return 1;
-    std::vector<double> rows;
+    if (!file.Open(dir.filePath(QStringLiteral("bench.csv")).toStdString()).ok()) return 1;
+    std::vector<double> rows, syncs;
     for (int i = 0; i < 200; ++i) {
         const double start = bench::NowMs();
-        if (!file.Append({std::chrono::system_clock::now(), ValuesAt(i)}).empty()) return 1;
+        if (!file.Append({std::chrono::system_clock::now(), ValuesAt(i)}).ok()) return 1;
         rows.push_back(bench::NowMs() - start);
+        if (i % 10 != 9) continue;
+        const double synced = bench::NowMs();
+        if (!file.Sync().ok()) return 1;
+        syncs.push_back(bench::NowMs() - synced);
     }
-    std::printf("point %f\nresize %f\nzoom %f\nmemory %f\nopen %f\nrow %f\n", bench::SpreadOf(fresh).max,
-                bench::SpreadOf(resized).max, bench::SpreadOf(zoomed).max, (after - before) / 1024.0, opened,
-                bench::SpreadOf(rows).max);
+    const double perRow = bench::SpreadOf(rows).median + bench::SpreadOf(syncs).median / 10;
+    std::printf("point %f\nresize %f\nzoom %f\nmemory %f\nopen %f\nrow %f\nsync %f\nperrow %f\n",
+                bench::SpreadOf(fresh).max, bench::SpreadOf(resized).max, bench::SpreadOf(zoomed).max,
+                (after - before) / 1024.0, opened, bench::SpreadOf(rows).max, bench::SpreadOf(syncs).median,
+                perRow);
     return 0;
 }
 
 struct Figures {
-    std::vector<double> point, resize, zoom, memory, open, row;
+    std::vector<double> point, resize, zoom, memory, open, row, sync, perRow;
 };
 
 Figures Measure(bool quick, int points, int runs) {
@@ -141,6 +150,8 @@ Figures Measure(bool quick, int points, int runs) {
         f.memory.push_back(v[QStringLiteral("memory")]);
         f.open.push_back(v[QStringLiteral("open")]);
         f.row.push_back(v[QStringLiteral("row")]);
+        f.sync.push_back(v[QStringLiteral("sync")]);
+        f.perRow.push_back(v[QStringLiteral("perrow")]);
     }
     return f;
 }
@@ -172,7 +183,8 @@ int main(int argc, char** argv) {
     const Figures& day = figures[1];
     const QString n = QString::number(spans[1].points);
     const auto p = bench::SpreadOf(day.point), z = bench::SpreadOf(day.resize),
-               m = bench::SpreadOf(day.memory), w = bench::SpreadOf(day.row);
+               m = bench::SpreadOf(day.memory), w = bench::SpreadOf(day.row), y = bench::SpreadOf(day.sync),
+               c = bench::SpreadOf(day.perRow);
     bench::Row(QStringLiteral("Logger chart, redraw after a new point, 5 × %1 points (slowest of 20)").arg(n),
                bench::Show(p, 1, QStringLiteral("ms"), runs), QStringLiteral("under 50 ms"), p.median < 50);
     bench::Row(QStringLiteral("Logger chart, redraw after a resize, 5 × %1 points (slowest of 20)").arg(n),
@@ -199,5 +211,9 @@ int main(int argc, char** argv) {
         bench::Show(wo, 0, QStringLiteral("ms"), runs), QStringLiteral("under 2000 ms"), wo.median < 2000);
     bench::Row(QStringLiteral("Logger CSV row written through (slowest of 200)"),
                bench::Show(w, 3, QStringLiteral("ms"), runs), QStringLiteral("under 1 ms"), w.median < 1);
+    bench::Row(QStringLiteral("Logger CSV sync of ten rows, fdatasync (median of 20)"),
+               bench::Show(y, 3, QStringLiteral("ms"), runs), QStringLiteral("under 10 ms"), y.median < 10);
+    bench::Row(QStringLiteral("Logger CSV cost per row at 1 s: its write and a tenth of a sync (median)"),
+               bench::Show(c, 3, QStringLiteral("ms"), runs), QStringLiteral("under 1 ms"), c.median < 1);
     return 0;
 }

@@ -7,7 +7,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "device/registers.h"
+#include "device/linecodes.h"
+#include "device/stations.h"
 
 namespace tk86::cli {
 namespace {
@@ -32,12 +33,22 @@ constexpr Opt Options[] = {
     {"count", "N"},         {"help", nullptr},       {"version", nullptr},
 };
 
-// Options only some commands take.
+// Which command takes which option: any other is refused, so that an option that would change
+// nothing (or, as --port given to scan, less than was asked) never passes unseen.
 struct OwnOption {
     const char* name;
     std::initializer_list<Command> commands;
+    const char* instead = nullptr; // what the refusal suggests
 };
 const OwnOption CommandOptions[] = {
+    {"baud",
+     {Command::Read, Command::Set, Command::Restart, Command::Watch, Command::ProfileSave,
+      Command::ProfileApply},
+     "--rates"},
+    {"address",
+     {Command::Read, Command::Set, Command::Restart, Command::Watch, Command::ProfileSave,
+      Command::ProfileApply},
+     "--addresses"},
     {"broadcast", {Command::Set, Command::Restart}},
     {"restart-code", {Command::Restart}},
     {"dry-run", {Command::Set, Command::Restart, Command::ProfileApply}},
@@ -71,7 +82,7 @@ std::optional<std::vector<int>> RateList(const QString& text) {
 std::vector<int> ModuleRates() {
     std::vector<int> rates;
     for (int i = 0; i < static_cast<int>(BaudIndexNames.size()); ++i)
-        if (i != UnsupportedBaudIndex) rates.push_back(*profile::RateOfBaudIndex(i));
+        if (PcRunsBaudIndex(i)) rates.push_back(*RateOfBaudIndex(i));
     return rates;
 }
 
@@ -137,7 +148,13 @@ ParseResult ParseArguments(const QStringList& args) {
         bool ok = false;
         for (Command c : o.commands)
             ok = ok || c == inv.command;
-        if (!ok) return Failed(QStringLiteral("--%1 does not go with %2").arg(o.name, cmd));
+        if (!ok)
+            return Failed(QStringLiteral("--%1 does not go with %2%3")
+                              .arg(o.name,
+                                   inv.command == Command::ProfileSave    ? QStringLiteral("profile save")
+                                   : inv.command == Command::ProfileApply ? QStringLiteral("profile apply")
+                                                                          : cmd,
+                                   o.instead ? QStringLiteral(" (it takes %1)").arg(o.instead) : QString()));
     }
 
     auto value = [&p](const char* name) { return p.value(QString::fromLatin1(name)); };
@@ -148,10 +165,8 @@ ParseResult ParseArguments(const QStringList& args) {
     if (isSet("baud")) {
         const auto rate = Whole(value("baud"));
         if (!rate || !profile::BaudIndexByRate(*rate))
-            return Failed(
-                QStringLiteral("--baud wants one of the module's rates (300 600 1200 2400 4800 9600 "
-                               "19200 38400 56000 57600 115200), not '%1'")
-                    .arg(value("baud")));
+            return Failed(QStringLiteral("--baud wants one of the module's rates (%1), not '%2'")
+                              .arg(QString::fromStdString(RateListText(true)), value("baud")));
         inv.baud = *rate;
     }
     if (isSet("stop")) {
@@ -174,8 +189,10 @@ ParseResult ParseArguments(const QStringList& args) {
     inv.broadcast = isSet("broadcast");
     if (isSet("address")) {
         const auto a = Whole(value("address"));
-        if (!a || *a < 0 || *a > profile::MaxAddress)
-            return Failed(QStringLiteral("--address wants a station address from 1 to 247, not '%1'")
+        if (!a || *a < 0 || *a > MaxStation)
+            return Failed(QStringLiteral("--address wants a station address from %1 to %2, not '%3'")
+                              .arg(MinStation)
+                              .arg(MaxStation)
                               .arg(value("address")));
         if (*a == 0 && !inv.broadcast)
             return Failed(QStringLiteral("--address 0 broadcasts: give --broadcast (set and restart only)"));
@@ -209,7 +226,7 @@ ParseResult ParseArguments(const QStringList& args) {
             return Failed(QStringLiteral("--format wants text, json or csv, not '%1'").arg(f));
     }
     if (isSet("restart-code")) {
-        const auto code = profile::ParseHexWord(value("restart-code").toStdString());
+        const auto code = ParseRestartCode(value("restart-code").toStdString());
         if (!code)
             return Failed(
                 QStringLiteral("--restart-code wants four hex digits, not '%1'").arg(value("restart-code")));
@@ -218,10 +235,13 @@ ParseResult ParseArguments(const QStringList& args) {
     inv.dryRun = isSet("dry-run");
     inv.withAddress = isSet("with-address");
     if (isSet("ports")) {
+        if (isSet("port")) return Failed(QStringLiteral("scan takes --port or --ports, not both"));
         inv.scanPorts = value("ports").split(',');
         if (inv.scanPorts.contains(QString()))
             return Failed(QStringLiteral("--ports wants devices separated by commas"));
     }
+    // A scan keeps to the port it is given.
+    if (inv.command == Command::Scan && isSet("port")) inv.scanPorts = QStringList{inv.port};
     inv.scanRates = ModuleRates();
     if (isSet("rates")) {
         const auto rates = RateList(value("rates"));
@@ -236,9 +256,11 @@ ParseResult ParseArguments(const QStringList& args) {
         const auto m = range.match(value("addresses"));
         const int a = m.hasMatch() ? m.captured(1).toInt() : 0;
         const int b = m.hasMatch() ? (m.captured(2).isEmpty() ? a : m.captured(2).toInt()) : 0;
-        if (!m.hasMatch() || a < profile::MinAddress || b > profile::MaxAddress || a > b)
-            return Failed(
-                QStringLiteral("--addresses wants A-B within 1-247, not '%1'").arg(value("addresses")));
+        if (!m.hasMatch() || a < MinStation || b > MaxStation || a > b)
+            return Failed(QStringLiteral("--addresses wants A-B within %1-%2, not '%3'")
+                              .arg(MinStation)
+                              .arg(MaxStation)
+                              .arg(value("addresses")));
         inv.scanFirst = a;
         inv.scanLast = b;
     }

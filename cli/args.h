@@ -35,7 +35,7 @@ struct Invocation {
     QStringList scanPorts; // empty: every port of the port map
     std::vector<int> scanRates;
     int scanFirst = 1;
-    int scanLast = 247;
+    int scanLast = 247; // the last address Modbus gives a station
     double everySeconds = 1.0;
     int count = 0; // watch: 0 runs until interrupted
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/fields.h"
 
-#include "device/registers.h"
+#include "device/linecodes.h"
+#include "device/stations.h"
 #include "profile/values.h"
 
 #include <algorithm>
@@ -109,12 +110,12 @@ Value Decode(Kind kind, std::string_view name, std::uint16_t word) {
                        QStringLiteral("code 0x%1 names no sensor").arg(word & 0xFF, 2, 16, QChar('0')));
     case Kind::Baud:
         // The module's index is its low byte.
-        if (const auto rate = RateOfBaudIndex(word & 0xFF))
+        if (const auto rate = profile::RateOfBaudIndex(word & 0xFF))
             return Known(name, QString::number(*rate), *rate, QString::number(*rate));
         return Unknown(name, word, QStringLiteral("index %1 names no rate").arg(word & 0xFF));
     case Kind::Stop:
         if (const auto t = StopTextOf(word & 0xFF))
-            return Known(name, Q(*t), *StopBitsOfIndex(word & 0xFF), Q(*t));
+            return Known(name, Q(*t), *profile::StopBitsOfIndex(word & 0xFF), Q(*t));
         return Unknown(name, word, QStringLiteral("index %1 names no stop bits").arg(word & 0xFF));
     case Kind::Parity:
         if (const auto t = ParityTextOf(word & 0xFF)) return Known(name, Q(*t), Q(*t), Q(*t));
@@ -152,8 +153,8 @@ constexpr Settable SetTable[] = {
     {"type2", Reg::SensorType + 1, Kind::Type, "PT100, PT1000, K, J, R, S, T, E, B or N"},
     {"type3", Reg::SensorType + 2, Kind::Type, "PT100, PT1000, K, J, R, S, T, E, B or N"},
     {"type4", Reg::SensorType + 3, Kind::Type, "PT100, PT1000, K, J, R, S, T, E, B or N"},
-    {"address", Reg::StationAddress, Kind::Unsigned, "a station address from 1 to 247"},
-    {"baud", Reg::BaudIndex, Kind::Baud, "one of 300 600 1200 2400 4800 9600 19200 38400 56000 57600 115200"},
+    {"address", Reg::StationAddress, Kind::Unsigned, "a station address from 1 to 255"},
+    {"baud", Reg::BaudIndex, Kind::Baud, nullptr}, // one of the rates a PC port runs at
     {"stop", Reg::StopBitsIndex, Kind::Stop, "1, 1.5 or 2"},
     {"parity", Reg::ParityIndex, Kind::Parity, "none, odd or even"},
 };
@@ -167,7 +168,7 @@ std::optional<std::uint16_t> Encode(Kind kind, std::string_view text) {
         if (const auto c = SensorCodeByName(text)) return *c;
         break;
     case Kind::Unsigned:
-        if (const auto a = WholeNumber(text); a && *a >= MinAddress && *a <= MaxAddress)
+        if (const auto a = WholeNumber(text); a && *a >= MinStation && *a <= MaxStation)
             return static_cast<std::uint16_t>(*a);
         break;
     case Kind::Baud:
@@ -213,8 +214,10 @@ std::vector<Assignment> ParseAssignments(const QStringList& items, QString& erro
         const QString text = item.mid(eq + 1);
         const auto word = Encode(row->kind, text.toStdString());
         if (!word) {
-            error =
-                QStringLiteral("%1=%2 refused: %1 wants %3").arg(name, text, QString::fromLatin1(row->help));
+            const QString help = row->help
+                                     ? QString::fromLatin1(row->help)
+                                     : QStringLiteral("one of ") + QString::fromStdString(RateListText(true));
+            error = QStringLiteral("%1=%2 refused: %1 wants %3").arg(name, text, help);
             return {};
         }
         out.push_back(

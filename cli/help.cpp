@@ -18,7 +18,7 @@ Commands:
   set NAME=VALUE...      write settings, all checked before anything is sent:
                            offset1..offset4  tenths of a degree, -12.8 to 12.7
                            type1..type4      PT100, PT1000, K, J, R, S, T, E, B or N
-                           address           1 to 247
+                           address           1 to 255
                            baud              300 600 1200 2400 4800 9600 19200 38400 56000
                                              57600 115200
                            stop              1, 1.5 or 2
@@ -28,7 +28,8 @@ Commands:
                          "RestartCode" setting, default A55A, or --restart-code)
   scan                   find every module that answers: one row per module with its port,
                          rate, address and ID
-  watch                  read the four temperatures every --every seconds, one row each
+  watch                  read the four temperatures and the internal one (device_temp) every
+                         --every seconds, one row each; a slot already past is skipped
   profile save FILE      save the module's settings (types, offsets, line; the address with
                          --with-address) as a JSON profile; FILE - is standard output
   profile apply FILE     check the profile, write it (types and offsets each with one write
@@ -40,19 +41,21 @@ Options:
   --baud RATE            the PC's rate in bit/s (default 9600)
   --stop 1|2             stop bits (default 1)
   --parity none|odd|even parity (default none)
-  --address N            the module's station address, 1 to 247 (default 1)
+  --address N            the module's station address, 1 to 255 (default 1; Modbus
+                         reserves 248 to 255, but a module set to one is reached)
   --broadcast            send to every module (address 0); set and restart only, no reply
                          is awaited
   --timeout MS           how long to wait for each reply (default 500; scan: 50 plus the line
                          time of the request and its reply at the rate tried)
-  --retries N            ask again after no reply or a bad one, up to N times (default 0)
+  --retries N            ask again after no reply or a bad one (never after an exception),
+                         up to N times (default 0)
   --format text|json|csv output format (default text)
   --restart-code HEX     restart: the module's restart code, four hex digits
   --dry-run              set, restart, profile apply: print the request frames, send nothing
   --with-address         profile save: include the station address
   --ports DEV,...        scan: these devices (default: every port found)
   --rates all|R,...      scan: these rates (default all eleven the module offers)
-  --addresses A-B        scan: these station addresses (default 1-247)
+  --addresses A-B        scan: these station addresses, within 1-255 (default 1-247)
   --every S              watch: seconds between reads (default 1)
   --count N              watch: stop after N rows (default: until interrupted)
   -h, --help             show this text
@@ -62,15 +65,23 @@ Output:
   text prints values as the window shows them: "CH1 25.3", "CH2 错误" (a channel error),
   "type3 K", "baud 9600"; a field without a value shows "-". json prints one object, with
   numbers, names and null; the reason for each null is under "reasons". csv prints a header
-  line and a line of values. watch and scan print one row (one JSON object, one CSV line) each.
+  line and a line of values. watch and scan print one row (one JSON object, one CSV line) each;
+  watch's CSV has the data logger's columns and time, and a column naming the row's faults.
+
+Outcomes, told on standard error after what was asked ("id: no reply within 500 ms"):
+  no reply within N ms, incomplete reply after N bytes, CRC error, wrong function NN,
+  reply from station N, wrong reply length (...), exception NN: NAME, send failed.
+  A reply is taken only if its station, function and length answer the request; after a
+  failed request the line must be quiet for the timeout before the next one goes out.
 
 Exit status:
-  0  every request answered
-  1  a request got no reply or a bad one (CRC, wrong length, another station), or a profile
-     read back differs
-  2  usage error or a refused value; nothing was sent
-  3  the port could not be opened (missing, busy, permission)
-  4  the module answered with an exception
+  0    every request answered
+  1    a request got no reply or a bad one, or a profile read back differs
+  2    usage error or a refused value; nothing was sent
+  3    the port could not be opened (missing, busy, permission)
+  4    the module answered with an exception
+  130, 143, 129
+       SIGINT, SIGTERM or SIGHUP ended the command (watch: the status of its rows)
   When several requests fail differently, the larger code is returned. scan returns 0 when
   it found a module, 1 when none answered, 3 when a port could not be opened.
 )");

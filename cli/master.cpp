@@ -1,90 +1,72 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/master.h"
 
-#include "cli/termrate.h"
+#include "cli/stopsignal.h"
+#include "device/registers.h"
+#include "device/replycheck.h"
 #include "serial/openfailure.h"
+#include "serial/termrate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <modbus.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <thread>
+#include <unistd.h>
 
 namespace tk86::cli {
 namespace {
 
-double NowMicros() {
-    using namespace std::chrono;
-    return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point After(Clock::time_point t, double micros) {
+    return t + std::chrono::microseconds(static_cast<long long>(micros));
 }
 
-struct ExceptionRow {
-    int code;
-    const char* name;
-};
-constexpr ExceptionRow Exceptions[] = {
-    {0x01, "illegal function"},
-    {0x02, "illegal data address"},
-    {0x03, "illegal data value"},
-    {0x04, "server device failure"},
-    {0x05, "acknowledge"},
-    {0x06, "server device busy"},
-    {0x08, "memory parity error"},
-    {0x0A, "gateway path unavailable"},
-    {0x0B, "gateway target device failed to respond"},
-};
-
-// What a failed libmodbus call came to, by its errno.
-Reply Classify(int err, int timeoutMs) {
-    Reply r;
-    if (err > MODBUS_ENOBASE && err <= EMBXGTAR) {
-        r.outcome = Outcome::Exception;
-        r.exceptionCode = err - MODBUS_ENOBASE;
-        r.detail = QStringLiteral("the module answered with exception %1 (%2)")
-                       .arg(r.exceptionCode, 2, 16, QChar('0'))
-                       .arg(ExceptionName(r.exceptionCode));
-        return r;
-    }
-    r.outcome = Outcome::BadReply;
-    switch (err) {
-    case ETIMEDOUT:
-        r.outcome = Outcome::NoReply;
-        r.detail = QStringLiteral("no reply within %1 ms").arg(timeoutMs);
-        break;
-    case EMBBADCRC:
-        r.detail = QStringLiteral("bad reply: wrong CRC");
-        break;
-    case EMBBADDATA:
-    case EMBMDATA:
-        r.detail = QStringLiteral("bad reply: wrong length");
-        break;
-    case EMBBADSLAVE:
-        r.detail = QStringLiteral("bad reply: from another station");
-        break;
-    case EMBBADEXC:
-    case EMBUNKEXC:
-        r.detail = QStringLiteral("bad reply: an exception of unknown code");
-        break;
-    default:
-        r.outcome = Outcome::NoReply;
-        r.detail = QStringLiteral("no reply: %1").arg(QString::fromLocal8Bit(modbus_strerror(err)));
-        break;
-    }
-    return r;
+double MicrosBetween(Clock::time_point a, Clock::time_point b) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(b - a).count());
 }
 
 // How long the line stays quiet after a broadcast (plus the time of a short reply).
 constexpr double BroadcastTurnaroundMicros = 100000;
+// Bytes past the largest Modbus frame are no reply of the module's: the line is flooded.
+constexpr std::size_t MaxReplyBytes = 256;
+// After a failed request the line must be quiet this long at least (its timeout, if longer) before
+// the next request, so that a late reply or the rest of a broken one answers nothing that follows.
+constexpr int MinSettleMs = 100;
+// A line that never goes quiet is given up on after this many settle periods.
+constexpr int MaxSettlePeriods = 10;
+// When the port closes after a failed request, the quiet awaited is at most this long: the program's
+// end is not held up by a whole long timeout.
+constexpr int MaxSettleAtCloseMs = 1000;
+
+Outcome OutcomeOf(ReplyKind k) {
+    switch (k) {
+    case ReplyKind::Answered:
+        return Outcome::Answered;
+    case ReplyKind::NoReply:
+        return Outcome::NoReply;
+    case ReplyKind::Incomplete:
+        return Outcome::Incomplete;
+    case ReplyKind::BadCrc:
+        return Outcome::BadCrc;
+    case ReplyKind::WrongFunction:
+        return Outcome::WrongFunction;
+    case ReplyKind::ForeignStation:
+        return Outcome::ForeignStation;
+    case ReplyKind::WrongLength:
+        return Outcome::WrongLength;
+    case ReplyKind::Exception:
+        return Outcome::Exception;
+    }
+    return Outcome::BadCrc;
+}
 
 } // namespace
-
-QString ExceptionName(int code) {
-    for (const ExceptionRow& e : Exceptions)
-        if (e.code == code) return QString::fromLatin1(e.name);
-    return QStringLiteral("unknown exception");
-}
 
 double CharacterMicros(int baud, char parity, int stopBits) {
     const int bits = 1 + 8 + (parity == 'N' ? 0 : 1) + stopBits;
@@ -93,6 +75,8 @@ double CharacterMicros(int baud, char parity, int stopBits) {
 
 Master::~Master() {
     if (ctx_) {
+        // A late reply of this program's last request must not answer another program's first.
+        Settle(MaxSettleAtCloseMs);
         // A broadcast's frame leaves the port before the program ends.
         if (modbus_get_socket(ctx_) >= 0) tcdrain(modbus_get_socket(ctx_));
         modbus_close(ctx_);
@@ -103,11 +87,15 @@ Master::~Master() {
 OpenResult Master::Open(const Line& line) {
     line_ = line;
     const QByteArray dev = line.device.toLocal8Bit();
-    // The kernel's exclusive mode does not keep root out; the holder's lock file does.
-    if (const auto holder = tk86::LockHolder(line.device, tk86::DefaultLockDirs()))
-        return {
-            OpenFault::Busy,
-            QStringLiteral("cannot open %1: busy (process %2 holds it)").arg(line.device).arg(holder->pid)};
+    // The kernel's exclusive mode does not keep root out; lock files do: the holder's keeps this
+    // program off, and this program's keeps the window and other serial programs off.
+    lock_.reset();
+    tk86::LockAttempt lock = tk86::TakeDeviceLock(line.device);
+    if (lock.holder)
+        return {OpenFault::Busy,
+                QStringLiteral("cannot open %1: %2").arg(line.device, tk86::BusyReason(*lock.holder))};
+    if (!lock.note.isEmpty()) std::fprintf(stderr, "tk86-cli: %s\n", qUtf8Printable(lock.note));
+    lock_ = std::move(lock.lock);
     ctx_ = modbus_new_rtu(dev.constData(), line.baud, line.parity, 8, line.stopBits);
     if (!ctx_)
         return {OpenFault::Other, QStringLiteral("cannot open %1: %2").arg(line.device, strerror(errno))};
@@ -158,82 +146,216 @@ OpenResult Master::Open(const Line& line) {
 bool Master::SetRate(int baud) {
     line_.baud = baud;
     // libmodbus knows only termios's own rates; every rate is set here instead.
-    if (!SetTerminalRate(modbus_get_socket(ctx_), baud)) return false;
-    // Bytes of one reply follow each other closely; a pause longer than this ends the reply.
-    const double ch = CharacterMicros(baud, line_.parity, line_.stopBits);
-    const auto byteUs = static_cast<long>(50000 + 4 * ch);
-    modbus_set_byte_timeout(ctx_, static_cast<uint32_t>(byteUs / 1000000),
-                            static_cast<uint32_t>(byteUs % 1000000));
+    if (!tk86::SetTerminalRate(modbus_get_socket(ctx_), baud)) return false;
+    // A line at another rate carries nothing of the last one's traffic that could be read as a reply.
+    unsettled_ = false;
     return true;
 }
 
 void Master::SetStation(int address) {
-    modbus_set_slave(ctx_, address);
+    station_ = address;
 }
 
 void Master::SetTimeoutMs(int ms) {
     timeoutMs_ = ms;
-    modbus_set_response_timeout(ctx_, static_cast<uint32_t>(ms / 1000),
-                                static_cast<uint32_t>(ms % 1000) * 1000);
+}
+
+double Master::Character() const {
+    return CharacterMicros(line_.baud, line_.parity, line_.stopBits);
+}
+
+int Master::Fd() const {
+    return modbus_get_socket(ctx_);
 }
 
 void Master::QuietLine() {
     // Modbus-RTU frames are apart by at least 3.5 character times of silence.
-    const double quiet = 3.5 * CharacterMicros(line_.baud, line_.parity, line_.stopBits);
-    const double wait = lastFrameEndMicros_ + quiet - NowMicros();
-    if (lastFrameEndMicros_ > 0 && wait > 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(wait)));
+    if (lastFrameEnd_ != Clock::time_point()) SleepUntil(After(lastFrameEnd_, 3.5 * Character()));
 }
 
-template <typename F> Reply Master::Transact(int requestBytes, F&& request) {
+int Master::Wait(Clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - Clock::now()).count();
+    const timespec t{static_cast<time_t>(left > 0 ? left / 1000000000 : 0),
+                     static_cast<long>(left > 0 ? left % 1000000000 : 0)};
+    pollfd fds[2] = {{Fd(), POLLIN, 0}, {StopFd(), POLLIN, 0}};
+    const int n = ::ppoll(fds, StopFd() >= 0 ? 2 : 1, &t, nullptr);
+    if (StopRequested()) return -1;
+    return n > 0 && (fds[0].revents & POLLIN) ? 1 : 0;
+}
+
+std::size_t Master::Drain(ByteArray* into) {
+    std::uint8_t buf[512];
+    std::size_t total = 0;
+    ssize_t n;
+    while ((n = ::read(Fd(), buf, sizeof buf)) > 0) {
+        total += static_cast<std::size_t>(n);
+        if (into && into->size() < 4 * MaxReplyBytes) into->insert(into->end(), buf, buf + n);
+    }
+    return total;
+}
+
+void Master::Settle(int atMostMs) {
+    if (!unsettled_ || !settle_) return;
+    unsettled_ = false;
+    const int quietMs = std::min(std::max(timeoutMs_, MinSettleMs), atMostMs);
+    const auto quiet = std::chrono::milliseconds(quietMs);
+    const auto giveUp = settleFrom_ + MaxSettlePeriods * quiet;
+    auto last = settleFrom_;
+    ByteArray late;
+    Clock::time_point firstLate;
+    while (Clock::now() < last + quiet && Clock::now() < giveUp) {
+        const int w = Wait(std::min(last + quiet, giveUp));
+        if (w < 0) return;
+        if (w == 0) continue;
+        if (late.empty()) firstLate = Clock::now();
+        if (Drain(&late) > 0) last = Clock::now();
+    }
+    // A reply to the failed request that came after its wait: worth telling, with the remedy.
+    if (!late.empty() && note_ && !failed_.empty() && late.size() >= 2 && late[0] == failed_[0] &&
+        (late[1] & 0x7F) == failed_[1] && failedOutcome_ == Outcome::NoReply)
+        note_(QStringLiteral("a reply came %1 ms after the request, past the wait of %2 ms, and was "
+                             "dropped: give a longer --timeout")
+                  .arg(static_cast<int>(MicrosBetween(failedSentAt_, firstLate) / 1000))
+                  .arg(timeoutMs_));
+}
+
+Reply Master::Receive(const ByteArray& request, Clock::time_point sentAt) {
+    const double ch = Character();
+    // Bytes of one reply follow each other closely; a pause longer than this ends it.
+    const double byteGapMicros = 50000 + 4 * ch;
+    // Once the reply is whole, a frame gap (3.5 characters, and some slack for the scheduler) tells
+    // whether more bytes follow it.
+    const double endGapMicros = 3.5 * ch + 3000;
+    ByteArray got;
+    Clock::time_point lastByte;
     Reply r;
-    const double ch = CharacterMicros(line_.baud, line_.parity, line_.stopBits);
+    for (;;) {
+        Clock::time_point until;
+        if (got.empty()) {
+            until = sentAt + std::chrono::milliseconds(timeoutMs_);
+        } else {
+            const auto size = ReplySizeSoFar(request, got);
+            until = After(lastByte, size && got.size() >= *size ? endGapMicros : byteGapMicros);
+        }
+        if (Clock::now() >= until || got.size() > MaxReplyBytes) break;
+        const int w = Wait(until);
+        if (w < 0) {
+            r.outcome = Outcome::Interrupted;
+            r.told.outcome = Outcome::Interrupted;
+            r.detail = Words(r.told);
+            unsettled_ = true;
+            settleFrom_ = Clock::now();
+            return r;
+        }
+        if (w > 0 && Drain(&got) > 0) lastByte = Clock::now();
+    }
+    const ReplyCheck c = CheckReply(request, got);
+    r.outcome = OutcomeOf(c.kind);
+    r.told = Told{r.outcome,
+                  timeoutMs_,
+                  static_cast<int>(c.received),
+                  static_cast<int>(c.expected),
+                  c.station,
+                  c.function,
+                  c.code,
+                  c.byteCount};
+    r.detail = Words(r.told);
+    r.exceptionCode = c.code;
+    r.station = c.station;
+    // Without a reply the line has been quiet since the request's last byte left.
+    lastFrameEnd_ = got.empty() ? After(sentAt, static_cast<double>(request.size()) * ch) : lastByte;
+    if (r.outcome == Outcome::Answered && request[1] == Func::ReadHolding)
+        for (std::size_t i = 3; i + 1 < c.frame.size() - 2; i += 2)
+            r.values.push_back(static_cast<std::uint16_t>(c.frame[i] << 8 | c.frame[i + 1]));
+    if (r.outcome != Outcome::Answered && r.outcome != Outcome::Exception) {
+        unsettled_ = true;
+        settleFrom_ = got.empty() ? Clock::now() : lastByte;
+        failed_ = request;
+        failedSentAt_ = sentAt;
+        failedOutcome_ = r.outcome;
+    }
+    return r;
+}
+
+bool Master::Send(const ByteArray& frame) {
+    std::size_t done = 0;
+    while (done < frame.size()) {
+        const ssize_t n = ::write(Fd(), frame.data() + done, frame.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        pollfd p{Fd(), POLLOUT, 0};
+        if (::poll(&p, 1, 1000) <= 0) return false;
+    }
+    return true;
+}
+
+Reply Master::Transact(const ByteArray& request) {
+    Reply r;
     for (int attempt = 0; attempt <= retries_; ++attempt) {
+        Settle();
         QuietLine();
-        // Whatever a late or broken reply left on the line belongs to no request of ours.
-        modbus_flush(ctx_);
-        const double sent = NowMicros();
-        errno = 0;
-        const int rc = request();
-        const int err = errno;
-        // Without a reply the line has been quiet since the request's last byte left.
-        lastFrameEndMicros_ = err == ETIMEDOUT ? sent + requestBytes * ch : NowMicros();
-        if (rc >= 0) return Reply{};
-        r = Classify(err, timeoutMs_);
+        // A stop signal during the waits sends nothing more.
+        if (StopRequested()) {
+            r = Reply{};
+            r.outcome = r.told.outcome = Outcome::Interrupted;
+            r.detail = Words(r.told);
+            return r;
+        }
+        // Whatever is left on the line belongs to no request of ours.
+        Drain(nullptr);
+        if (!Send(request)) {
+            r = Reply{};
+            r.outcome = r.told.outcome = Outcome::SendFailed;
+            r.detail = Words(r.told);
+            lastFrameEnd_ = Clock::now();
+            continue;
+        }
+        r = Receive(request, Clock::now());
         // An exception is the module's answer: asking again gets the same one.
-        if (r.outcome == Outcome::Exception) break;
+        if (r.outcome == Outcome::Answered || r.outcome == Outcome::Exception ||
+            r.outcome == Outcome::Interrupted)
+            break;
     }
     return r;
 }
 
 Reply Master::Read(std::uint16_t reg, int count) {
-    std::vector<std::uint16_t> values(static_cast<std::size_t>(count));
-    Reply r = Transact(8, [&] { return modbus_read_registers(ctx_, reg, count, values.data()); });
-    if (r.outcome == Outcome::Answered) r.values = values;
-    return r;
+    return Transact(
+        profile::ReadFrame(static_cast<std::uint8_t>(station_), reg, static_cast<std::uint16_t>(count)));
 }
 
 Reply Master::Write(const profile::Write& w) {
-    if (w.values.size() == 1)
-        return Transact(8, [&] { return modbus_write_register(ctx_, w.reg, w.values.front()); });
-    return Transact(9 + 2 * static_cast<int>(w.values.size()), [&] {
-        return modbus_write_registers(ctx_, w.reg, static_cast<int>(w.values.size()), w.values.data());
-    });
+    return Transact(profile::RequestFrame(static_cast<std::uint8_t>(station_), w));
 }
 
-bool Master::SendOnly(const ByteArray& frame) {
+bool Master::Broadcast(const profile::Write& w) {
+    Settle();
     QuietLine();
-    modbus_flush(ctx_);
-    const int rc = modbus_send_raw_request(ctx_, frame.data(), static_cast<int>(frame.size()));
-    tcdrain(modbus_get_socket(ctx_));
+    if (StopRequested()) return false;
+    Drain(nullptr);
+    const bool sent = Send(profile::RequestFrame(BroadcastAddress, w));
+    tcdrain(Fd());
     // The turnaround delay: the modules act on a broadcast before the line carries anything else,
     // and whatever one of them says back meanwhile is dropped.
-    const double ch = CharacterMicros(line_.baud, line_.parity, line_.stopBits);
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(static_cast<long>(BroadcastTurnaroundMicros + 8 * ch)));
-    modbus_flush(ctx_);
-    lastFrameEndMicros_ = NowMicros();
-    return rc >= 0;
+    SleepUntil(After(Clock::now(), BroadcastTurnaroundMicros + 8 * Character()));
+    Drain(nullptr);
+    lastFrameEnd_ = Clock::now();
+    return sent;
+}
+
+ByteArray Master::Listen(int ms) {
+    ByteArray got;
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) {
+        const int w = Wait(until);
+        if (w < 0) break;
+        if (w > 0) Drain(&got);
+    }
+    unsettled_ = false;
+    return got;
 }
 
 } // namespace tk86::cli

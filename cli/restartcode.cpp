@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/restartcode.h"
 
+#include "device/restartcode.h"
 #include "platform/settings.h"
-#include "profile/values.h"
 
 namespace tk86::cli {
 
@@ -12,18 +12,18 @@ constexpr char StoreName[] = "tk86";
 } // namespace
 
 QString CodeText(std::uint16_t code) {
-    return QStringLiteral("%1").arg(code, 4, 16, QChar('0')).toUpper();
+    return QString::fromStdString(RestartCodeText(code));
 }
 
 RestartCodeSetting RestartCodeFrom(const std::optional<QString>& stored) {
     RestartCodeSetting s;
     if (!stored) return s;
-    if (const auto code = profile::ParseHexWord(stored->trimmed().toStdString())) {
+    if (const auto code = ParseRestartCode(stored->trimmed().toStdString())) {
         s.code = *code;
         return s;
     }
-    s.warning = QStringLiteral("the stored RestartCode '%1' is not four hex digits; using %2")
-                    .arg(*stored, CodeText(DefaultRestartCode));
+    s.warning = QStringLiteral("the stored %1 '%2' is not four hex digits; using %3")
+                    .arg(QLatin1String(RestartCodeKey), *stored, CodeText(DefaultRestartCode));
     return s;
 }
 
@@ -31,7 +31,7 @@ RestartCodeSetting StoredRestartCode() {
     const QString app = QString::fromLatin1(StoreName);
     // Through the window's own store, so that a settings file that is no file (a named pipe, say)
     // is refused here as there, not waited on.
-    const QVariant v = GetSettingValue(app, QStringLiteral("Config"), QStringLiteral("RestartCode"));
+    const QVariant v = GetSettingValue(app, QLatin1String(RestartCodeSection), QLatin1String(RestartCodeKey));
     if (!v.isValid()) return RestartCodeFrom(std::nullopt);
     // A list or other non-text value is as bad as a bad text.
     return RestartCodeFrom(v.userType() == QMetaType::QString ? v.toString() : QStringLiteral("(not text)"));

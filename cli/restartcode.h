@@ -2,13 +2,13 @@
 #pragma once
 // The module's restart code as the window keeps it: the per-user settings store of tk86 (not of this
 // program), section "Config", key "RestartCode", four hex digits; "A55A" when absent.
+#include "device/restartcode.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 namespace tk86::cli {
-
-inline constexpr std::uint16_t DefaultRestartCode = 0xA55A;
 
 struct RestartCodeSetting {
     std::uint16_t code = DefaultRestartCode;

@@ -6,8 +6,12 @@
 #include "cli/master.h"
 #include "cli/output.h"
 #include "cli/restartcode.h"
+#include "cli/stopsignal.h"
 #include "codec/hexframe.h"
 #include "device/registers.h"
+#include "device/valuetext.h"
+#include "platform/regularfile.h"
+#include "profile/readback.h"
 #include "profile/values.h"
 #include "serial/portmap.h"
 
@@ -21,17 +25,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <thread>
+#include <map>
+#include <set>
 
 namespace tk86::cli {
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-void OnStopSignal(int) {
-    stopRequested = 1;
-}
 
 void Out(const QString& s) {
     const QByteArray b = s.toUtf8();
@@ -39,21 +38,18 @@ void Out(const QString& s) {
     std::fflush(stdout);
 }
 
+// The last line told on standard error, for a command that also reports it in its output.
+QString lastError;
+
 void Err(const QString& s) {
+    lastError = s;
     const QByteArray b = ("tk86-cli: " + s + '\n').toUtf8();
     std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stderr);
 }
 
 // The exit status of a request's outcome.
 int CodeOf(Outcome o) {
-    switch (o) {
-    case Outcome::Answered:
-        return Exit::Ok;
-    case Outcome::Exception:
-        return Exit::Exception;
-    default:
-        return Exit::Failed;
-    }
+    return ExitOf(o);
 }
 
 // The worst status so far: the larger code.
@@ -64,15 +60,19 @@ struct Status {
 
 // The device of --port (a path, or COMn for port n of the port map) or the first port found.
 std::optional<QString> Device(const QString& given, QString& error) {
-    static const QRegularExpression com(QStringLiteral("^COM(\\d+)$"));
     if (given.isEmpty()) {
         const QString first = PortMap::Instance().Path(1);
         if (first.isEmpty())
             error = QStringLiteral("no serial port found (give --port DEV, or set TK86_PORTS)");
         return first.isEmpty() ? std::nullopt : std::optional<QString>(first);
     }
-    if (const auto m = com.match(given); m.hasMatch()) {
-        const QString path = PortMap::Instance().Path(m.captured(1).toInt());
+    // "COMn": port n of the port map (read without a regular expression, whose compiling would cost
+    // a read more than its frames).
+    const QStringView digits = QStringView(given).mid(3);
+    const bool com = given.startsWith(QLatin1String("COM")) && !digits.isEmpty() &&
+                     std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+    if (com) {
+        const QString path = PortMap::Instance().Path(digits.toInt());
         if (path.isEmpty()) error = QStringLiteral("%1: no such port in the port list").arg(given);
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     }
@@ -95,6 +95,7 @@ int OpenFor(const Invocation& inv, Master& m) {
     m.SetStation(inv.address);
     m.SetTimeoutMs(inv.timeoutMs.value_or(500));
     m.SetRetries(inv.retries);
+    m.OnNote(Err);
     return Exit::Ok;
 }
 
@@ -120,7 +121,7 @@ Record ReadBlock(Master& m, const Block& b, Status& status) {
     const Reply r = m.Read(b.reg, b.count);
     Record out;
     status.Note(CodeOf(r.outcome));
-    if (r.outcome != Outcome::Answered)
+    if (r.outcome != Outcome::Answered && r.outcome != Outcome::Interrupted)
         Err(QString::fromUtf8(b.name.data(), static_cast<qsizetype>(b.name.size())) + ": " + r.detail);
     for (int i = 0; i < b.count; ++i)
         out.push_back(
@@ -167,15 +168,14 @@ int RunSet(const Invocation& inv) {
     bool needsRestart = false;
     for (const Assignment& a : list) {
         if (inv.broadcast) {
-            const ByteArray f = profile::RequestFrame(0, a.write);
-            if (!m.SendOnly(ByteArray(f.begin(), f.end() - 2))) {
-                Err(a.shown.name + ": the frame could not be sent");
+            if (!m.Broadcast(a.write)) {
+                if (!StopRequested()) Err(a.shown.name + ": the frame could not be sent");
                 status.Note(Exit::Failed);
                 done.push_back(Missing(a.shown.name.toStdString(), QStringLiteral("not sent")));
                 continue;
             }
         } else if (const Reply r = m.Write(a.write); r.outcome != Outcome::Answered) {
-            Err(a.shown.name + ": " + r.detail);
+            if (r.outcome != Outcome::Interrupted) Err(a.shown.name + ": " + r.detail);
             status.Note(CodeOf(r.outcome));
             done.push_back(Missing(a.shown.name.toStdString(), r.detail));
             continue;
@@ -206,9 +206,10 @@ int RunRestart(const Invocation& inv) {
     if (const int rc = OpenFor(inv, m)) return rc;
     Reply r;
     if (inv.broadcast) {
-        const ByteArray f = profile::RequestFrame(0, w);
-        if (!m.SendOnly(ByteArray(f.begin(), f.end() - 2)))
-            r = Reply{Outcome::NoReply, {}, 0, QStringLiteral("the frame could not be sent")};
+        if (!m.Broadcast(w)) {
+            r.outcome = r.told.outcome = Outcome::SendFailed;
+            r.detail = Words(r.told);
+        }
     } else {
         r = m.Write(w);
     }
@@ -246,12 +247,12 @@ int RunScan(const Invocation& inv) {
         Err(QStringLiteral("no serial port found (give --ports DEV,..., or set TK86_PORTS)"));
         return Exit::Port;
     }
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
     RowWriter w(inv.format);
     int found = 0;
     bool portFailed = false;
+    bool lateSeen = false;
     for (const QString& port : ports) {
+        if (StopRequested()) break;
         Master m;
         const OpenResult o = m.Open(Line{port, inv.scanRates.front(), inv.parity, inv.stopBits});
         if (!o.ok()) {
@@ -260,15 +261,39 @@ int RunScan(const Invocation& inv) {
             continue;
         }
         m.SetRetries(inv.retries);
+        // Each request asks another station: a late reply is told by its station, not waited out.
+        m.SetSettleAfterFailure(false);
+        std::map<int, std::pair<int, int>> asked; // station -> the rate and wait it was last asked at
+        std::set<int> toldLate;
+        auto late = [&](int station) {
+            const auto at = asked.find(station);
+            if (at == asked.end() || !toldLate.insert(station).second) return;
+            lateSeen = true;
+            Err(QStringLiteral("%1: address %2 answered at %3 bit/s after the scan's wait of %4 ms; give a "
+                               "longer --timeout to find it")
+                    .arg(port)
+                    .arg(station)
+                    .arg(at->second.first)
+                    .arg(at->second.second));
+        };
+        int wait = 0;
         for (int rate : inv.scanRates) {
+            if (StopRequested()) break;
             if (!m.SetRate(rate)) {
                 Err(QStringLiteral("%1: cannot set %2 bit/s").arg(port).arg(rate));
                 continue;
             }
-            m.SetTimeoutMs(ScanTimeoutMs(inv, rate));
-            for (int a = inv.scanFirst; a <= inv.scanLast && !stopRequested; ++a) {
+            wait = ScanTimeoutMs(inv, rate);
+            m.SetTimeoutMs(wait);
+            for (int a = inv.scanFirst; a <= inv.scanLast && !StopRequested(); ++a) {
                 m.SetStation(a);
-                const Reply r = m.Read(Reg::RandomId, 1);
+                asked[a] = {rate, wait};
+                Reply r = m.Read(Reg::RandomId, 1);
+                if (r.outcome == Outcome::ForeignStation && r.station != a && asked.count(r.station)) {
+                    // The late reply of a station asked before spoiled this one's wait: ask again.
+                    late(r.station);
+                    r = m.Read(Reg::RandomId, 1);
+                }
                 if (r.outcome != Outcome::Answered && r.outcome != Outcome::Exception) continue;
                 ++found;
                 Record row{Plain(QStringLiteral("port"), port), Number(QStringLiteral("baud"), rate),
@@ -278,45 +303,87 @@ int RunScan(const Invocation& inv) {
                 Out(w.Row(row));
             }
         }
+        // The last station asked may answer after its wait too: listened for as long as a read's
+        // default wait at least.
+        const ByteArray tail = m.Listen(std::max(wait, 500));
+        if (tail.size() >= 5 && (tail[1] & 0x7F) == Func::ReadHolding) late(tail[0]);
     }
     if (portFailed) return Exit::Port;
     if (found == 0) {
-        Err(QStringLiteral("no module answered"));
+        Err(lateSeen ? QStringLiteral("no module answered within the scan's wait")
+                     : QStringLiteral("no module answered"));
         return Exit::Failed;
     }
     return Exit::Ok;
 }
 
+// The faults and missed replies of one read's fields, for a row's CSV cell: "CH2: channel error
+// (-2048)", "CH1-CH4: no reply within 500 ms" (the fields of one failed read share its reason).
+QStringList Faults(const Record& values) {
+    QStringList out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i].reason.isEmpty()) continue;
+        std::size_t j = i;
+        while (j + 1 < values.size() && values[j + 1].reason == values[i].reason)
+            ++j;
+        out << (j > i ? values[i].name + '-' + values[j].name : values[i].name) + QStringLiteral(": ") +
+                   values[i].reason;
+        i = j;
+    }
+    return out;
+}
+
 int RunWatch(const Invocation& inv) {
     Master m;
     if (const int rc = OpenFor(inv, m)) return rc;
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
     const Block& temps = *FindBlock("temps");
+    const Block& internal = *FindBlock("internal");
     RowWriter w(inv.format);
     Status status;
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     const auto every = std::chrono::duration<double>(inv.everySeconds);
-    for (int n = 0; (inv.count == 0 || n < inv.count) && !stopRequested; ++n) {
-        if (n > 0) {
-            // On a fixed schedule from the start, so that slow replies do not make the rows drift.
-            const auto due =
-                start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(every * n);
-            while (!stopRequested && std::chrono::steady_clock::now() < due)
-                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-                    due - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
-            if (stopRequested) break;
-        }
-        Record row{Plain(QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs))};
-        Record r = ReadBlock(m, temps, status);
-        row.insert(row.end(), r.begin(), r.end());
+    // On a fixed schedule from the start, so that slow replies do not make the rows drift.
+    auto due = [&](long long slot) {
+        return start + std::chrono::duration_cast<Clock::duration>(every * slot);
+    };
+    long long slot = 0, skipped = 0;
+    for (int rows = 0; (inv.count == 0 || rows < inv.count) && !StopRequested();) {
+        if (!SleepUntil(due(slot))) break;
+        const auto time = std::chrono::system_clock::now();
+        Status rowStatus;
+        Record values = ReadBlock(m, temps, rowStatus);
+        Record device = ReadBlock(m, internal, rowStatus);
+        // A row the signal cut short is not printed: every row printed is whole.
+        if (StopRequested()) break;
+        device.front().name = QStringLiteral("device_temp");
+        const QString faults = (Faults(values) + Faults(device)).join(QStringLiteral("; "));
+        values.insert(values.end(), device.begin(), device.end());
+        status.Note(rowStatus.code);
+        Record row{Plain(QStringLiteral("time"), QString::fromStdString(LocalTimeText(time)))};
+        row.insert(row.end(), values.begin(), values.end());
+        if (inv.format == Format::Csv) row.push_back(Plain(QStringLiteral("faults"), faults));
         Out(w.Row(row));
+        if (inv.count != 0 && ++rows >= inv.count) break;
+        // The next slot is the last one that fell due while this row was read; a slot already past
+        // when the next fell due too is skipped and counted, as the window's logger does.
+        const auto end = Clock::now();
+        ++slot;
+        while (due(slot + 1) <= end) {
+            ++slot;
+            ++skipped;
+        }
     }
+    if (skipped > 0)
+        Err(QStringLiteral("%1 %2 skipped: the reads took longer than --every")
+                .arg(skipped)
+                .arg(skipped == 1 ? QStringLiteral("row was") : QStringLiteral("rows were")));
     return status.code;
 }
 
-// Reads the settings a profile holds; the status says what the reads came to.
-int ReadSettings(Master& m, bool withAddress, profile::Settings& s) {
+// Reads the settings a profile holds; the status says what the reads came to. refusedByApply gets
+// the fields that `profile apply` would refuse as the module holds them.
+int ReadSettings(Master& m, bool withAddress, profile::Settings& s, QStringList* refusedByApply = nullptr) {
     Status status;
     auto read = [&](std::uint16_t reg, int count, const char* what) -> std::vector<std::uint16_t> {
         const Reply r = m.Read(reg, count);
@@ -331,37 +398,31 @@ int ReadSettings(Master& m, bool withAddress, profile::Settings& s) {
     const auto parity = read(Reg::ParityIndex, 1, "parity");
     const auto address = withAddress ? read(Reg::StationAddress, 1, "address") : std::vector<std::uint16_t>{};
     if (status.code != Exit::Ok) return status.code;
+    profile::Registers regs;
+    std::copy_n(types.begin(), Reg::Channels, regs.types.begin());
+    std::copy_n(offsets.begin(), Reg::Channels, regs.offsets.begin());
+    regs.baudIndex = baud[0];
+    regs.stopIndex = stop[0];
+    regs.parityIndex = parity[0];
+    if (withAddress) regs.address = address[0];
+    const profile::Readback held = profile::FromRegisters(regs);
     // A value that no profile can hold is a reply this program cannot use.
-    auto refuse = [](const QString& field, const QString& why) {
-        Err(QStringLiteral("%1: the module holds %2").arg(field, why));
+    if (!held.settings) {
+        Err(held.field + ": " + held.error);
         return Exit::Failed;
-    };
-    for (int ch = 0; ch < Reg::Channels; ++ch) {
-        const auto i = static_cast<std::size_t>(ch);
-        if (!profile::SensorNameOf(types[i]))
-            return refuse(QStringLiteral("channels[%1].type").arg(ch),
-                          QStringLiteral("the code %1, which names no sensor").arg(types[i]));
-        s.types[i] = static_cast<std::uint8_t>(types[i] & 0xFF);
-        s.offsets[i] = static_cast<std::int16_t>(offsets[i]);
     }
-    s.baudIndex = baud[0] & 0xFF;
-    s.stopIndex = stop[0] & 0xFF;
-    s.parityIndex = parity[0] & 0xFF;
-    if (!profile::RateOfBaudIndex(s.baudIndex) || s.baudIndex == UnsupportedBaudIndex)
-        return refuse(QStringLiteral("line.baud"),
-                      QStringLiteral("the index %1, which names no rate a PC port runs at").arg(s.baudIndex));
-    if (!profile::StopBitsOfIndex(s.stopIndex))
-        return refuse(QStringLiteral("line.stop"),
-                      QStringLiteral("the index %1, which names no stop bits").arg(s.stopIndex));
-    if (!profile::ParityTextOf(s.parityIndex))
-        return refuse(QStringLiteral("line.parity"),
-                      QStringLiteral("the index %1, which names no parity").arg(s.parityIndex));
-    if (withAddress) s.address = address[0];
+    s = *held.settings;
+    if (refusedByApply) *refusedByApply = held.refusedByApply;
     return Exit::Ok;
 }
 
 int RunProfileSave(const Invocation& inv) {
     const bool toStdout = inv.file == QLatin1String("-");
+    // A named pipe or a device there would be replaced by a regular file (or hang the save).
+    if (const QString why = toStdout ? QString() : NotRegularReason(inv.file); !why.isEmpty()) {
+        Err(QStringLiteral("cannot write %1: it %2").arg(inv.file, why));
+        return Exit::Usage;
+    }
     QSaveFile file(inv.file);
     // Checked before anything is sent: a profile that cannot be written is not worth the reads.
     if (!toStdout && !file.open(QIODevice::WriteOnly)) {
@@ -371,17 +432,22 @@ int RunProfileSave(const Invocation& inv) {
     Master m;
     if (const int rc = OpenFor(inv, m)) return rc;
     profile::Settings s;
-    if (const int rc = ReadSettings(m, inv.withAddress, s)) return rc;
+    QStringList refused;
+    if (const int rc = ReadSettings(m, inv.withAddress, s, &refused)) return rc;
     const QByteArray doc = profile::ToJson(s);
     if (toStdout) {
         Out(QString::fromUtf8(doc));
-        return Exit::Ok;
+    } else {
+        file.write(doc);
+        // QSaveFile syncs the new file to the disk before it replaces the old one.
+        if (!file.commit()) {
+            Err(QStringLiteral("cannot write %1: %2").arg(inv.file, file.errorString()));
+            return Exit::Failed;
+        }
     }
-    file.write(doc);
-    if (!file.commit()) {
-        Err(QStringLiteral("cannot write %1: %2").arg(inv.file, file.errorString()));
-        return Exit::Failed;
-    }
+    // Saved as the module holds it; the user learns now what a later apply would refuse.
+    for (const QString& field : refused)
+        Err(field + QStringLiteral("; profile apply refuses this value"));
     return Exit::Ok;
 }
 
@@ -398,16 +464,24 @@ QString FieldText(const profile::Settings& s, const QString& field) {
     return QStringLiteral("-");
 }
 
-int RunProfileApply(const Invocation& inv) {
-    QFile f(inv.file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Err(QStringLiteral("cannot read %1: %2").arg(inv.file, f.errorString()));
-        return Exit::Usage;
+// The profile's text, from a regular file (never a pipe that would wait for ever or a device that
+// would never end) or from standard input for "-", at most a megabyte either way.
+std::optional<QByteArray> ReadProfile(const QString& file, const QString& shown) {
+    const DocumentRead read = file == QLatin1String("-") ? ReadStandardInput() : ReadDocument(file);
+    if (!read.data) {
+        Err(QStringLiteral("cannot read %1: %2").arg(shown, read.error));
+        return std::nullopt;
     }
-    const profile::LoadResult loaded = profile::FromJson(f.readAll());
+    return read.data;
+}
+
+int ApplyProfile(const Invocation& inv, const QString& shown, int& writesDone) {
+    const auto text = ReadProfile(inv.file, shown);
+    if (!text) return Exit::Usage;
+    const profile::LoadResult loaded = profile::FromJson(*text);
     if (!loaded.settings) {
         Err(QStringLiteral("%1: %2%3")
-                .arg(inv.file, loaded.field.isEmpty() ? QString() : loaded.field + ": ", loaded.error));
+                .arg(shown, loaded.field.isEmpty() ? QString() : loaded.field + ": ", loaded.error));
         return Exit::Usage;
     }
     const profile::Settings& want = *loaded.settings;
@@ -422,6 +496,7 @@ int RunProfileApply(const Invocation& inv) {
                 "; the rest of the profile was not written");
             return CodeOf(r.outcome);
         }
+        ++writesDone;
     }
     profile::Settings got;
     if (const int rc = ReadSettings(m, want.address.has_value(), got)) return rc;
@@ -435,14 +510,26 @@ int RunProfileApply(const Invocation& inv) {
                       {},
                       diff.join(';')};
     Out(FormatRecord(inv.format,
-                     {Plain(QStringLiteral("applied"), inv.file),
+                     {Plain(QStringLiteral("applied"), shown),
                       Number(QStringLiteral("writes"), static_cast<int>(writes.size())), differences}));
+    writesDone = -1; // told in the record
     return diff.isEmpty() ? Exit::Ok : Exit::Failed;
 }
 
-} // namespace
+int RunProfileApply(const Invocation& inv) {
+    const QString shown = inv.file == QLatin1String("-") ? QStringLiteral("standard input") : inv.file;
+    int writesDone = 0;
+    lastError.clear();
+    const int rc = ApplyProfile(inv, shown, writesDone);
+    // A script reading JSON or CSV learns of a failure there too, with what standard error said.
+    if (rc != Exit::Ok && writesDone >= 0 && inv.format != Format::Text)
+        Out(FormatRecord(inv.format, {Plain(QStringLiteral("applied"), shown),
+                                      Number(QStringLiteral("writes"), writesDone),
+                                      Plain(QStringLiteral("error"), lastError)}));
+    return rc;
+}
 
-int Run(const Invocation& inv) {
+int RunCommand(const Invocation& inv) {
     switch (inv.command) {
     case Command::Help:
         Out(HelpText());
@@ -466,6 +553,16 @@ int Run(const Invocation& inv) {
         return RunProfileApply(inv);
     }
     return Exit::Usage;
+}
+
+} // namespace
+
+int Run(const Invocation& inv) {
+    InstallStopSignals();
+    const int status = RunCommand(inv);
+    // A signal ends every command but watch early; watch ends on one as its ordinary end.
+    if (StopRequested() && inv.command != Command::Watch) return Exit::Interrupted(StopSignal());
+    return status;
 }
 
 } // namespace tk86::cli

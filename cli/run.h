@@ -11,6 +11,11 @@ inline constexpr int Failed = 1;    // no reply or a bad one; a profile read bac
 inline constexpr int Usage = 2;     // usage or a refused value: nothing sent
 inline constexpr int Port = 3;      // the port could not be opened
 inline constexpr int Exception = 4; // the module answered with an exception
+// A command a signal ended early (every command but watch): 128 plus the signal, as a shell reports a
+// program a signal ended (130 SIGINT, 143 SIGTERM, 129 SIGHUP).
+inline constexpr int Interrupted(int signal) {
+    return 128 + signal;
+}
 } // namespace Exit
 
 int Run(const Invocation& inv);

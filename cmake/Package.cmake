@@ -14,7 +14,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "serial (RS-485) line: read the live temperatures, read and write each channel's"
     "sensor type and offset, the station address and the module's line settings,"
     "restart the module, and watch every Modbus-RTU frame in a hex traffic monitor."
-    "Includes tk86-sim, a simulated module on a pseudo-terminal.")
+    "The window is in Simplified Chinese or English. Includes tk86-cli, which reads,"
+    "configures and finds modules from scripts, and tk86-sim, a simulated module on"
+    "a pseudo-terminal.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "device/restartcode.h"
+#include "device/valuetext.h"
+
 namespace tk86 {
 
 namespace Func {
@@ -36,13 +39,6 @@ inline constexpr std::uint8_t BroadcastAddress = 0;
 
 // A channel register holding this value reports a sensor fault.
 inline constexpr std::int16_t ChannelErrorValue = -2048;
-
-// Writing the restart code to Reg::Restart restarts the module. It must match the module's firmware,
-// so the tool takes it from its "RestartCode" setting (and tk86-sim from --restart-code); this is the
-// default of both.
-inline constexpr std::uint16_t RestartCode = 0xA55A;
-// A restart code as written in a setting or on a command line: exactly four hex digits, either case.
-std::optional<std::uint16_t> ParseRestartCode(std::string_view text);
 
 // Auto-search probe: a broadcast read of the five registers from 0x0000.
 inline constexpr std::string_view ProbeRequestText = "00 03 00 00 00 05";
@@ -82,9 +78,5 @@ bool IsSensorCode(std::uint16_t code);
 
 // High and low byte read as a 16-bit two's-complement number.
 void byte_to_Integer(std::int16_t& Nums, std::uint8_t high, std::uint8_t low);
-
-// Tenths of a degree as the shortest decimal text: 253 -> "25.3", 250 -> "25", -5 -> "-0.5".
-// Built from the integer, never through the locale.
-std::string TenthsText(int tenths);
 
 } // namespace tk86

@@ -4,7 +4,6 @@
 #include "codec/crc16.h"
 #include "device/registers.h"
 
-#include <array>
 #include <optional>
 #include <string_view>
 
@@ -29,9 +28,14 @@ struct Classified {
     std::uint8_t code = 0;
 };
 
+bool GoodFrame(const ByteArray& frame) {
+    return frame.size() >= 2 && CheckCRC(frame, static_cast<int>(frame.size()));
+}
+
 Classified Classify(const ByteArray& request, const ByteArray& frame) {
-    if (frame.size() < 2 || !CheckCRC(frame, static_cast<int>(frame.size()))) return {};
+    // Bytes nobody asked for are no request's CRC error either.
     if (request.size() < 2) return {ReplyStatus::Unrequested};
+    if (!GoodFrame(frame)) return {};
     const std::uint8_t station = request[0];
     if (station != BroadcastAddress && frame[0] != station) return {ReplyStatus::ForeignStation};
     if (frame[1] == (request[1] | Func::ExceptionBit))
@@ -47,17 +51,13 @@ bool Replies(ReplyStatus s) {
     return s == ReplyStatus::Answered || s == ReplyStatus::Exception;
 }
 
-FieldUpdate Text(std::string_view control, std::string text) {
-    return {std::string(control), UpdateKind::SetText, std::move(text), -1};
-}
-
-FieldUpdate Select(std::string_view control, int index) {
-    return {std::string(control), UpdateKind::SelectIndex, {}, index};
+FieldUpdate Value(std::string_view control, std::uint16_t reg, ValueKind kind, int value) {
+    return {std::string(control), reg, kind, value};
 }
 
 // One register (high byte first) into its control.
-std::optional<FieldUpdate> Show(const CommandRow& row, std::string_view control, std::uint8_t high,
-                                std::uint8_t low) {
+std::optional<FieldUpdate> Show(const CommandRow& row, std::string_view control, std::uint16_t reg,
+                                std::uint8_t high, std::uint8_t low) {
     switch (row.step) {
     case Step::None:
         return std::nullopt;
@@ -66,22 +66,25 @@ std::optional<FieldUpdate> Show(const CommandRow& row, std::string_view control,
         std::int16_t value = 0;
         byte_to_Integer(value, high, low);
         if (row.step == Step::Temperature && value == ChannelErrorValue)
-            return Text(control, ChannelErrorText);
-        return Text(control, TenthsText(value));
+            return Value(control, reg, ValueKind::ChannelFault, value);
+        return Value(control, reg, ValueKind::Tenths, value);
     }
     case Step::Unsigned:
-        return Text(control, std::to_string(high * 256 + low));
+        return Value(control, reg, ValueKind::Unsigned, high * 256 + low);
     case Step::Index:
-        // The module keeps the index in the low byte; a position the list lacks leaves it as it is.
-        if (low >= row.listSize) return std::nullopt;
-        return Select(control, low);
-    case Step::SensorType: {
-        const auto pos = SensorListIndex(low);
-        if (!pos) return std::nullopt;
-        return Select(control, *pos);
-    }
+        // The module keeps the index in the low byte.
+        return Value(control, reg, ValueKind::Index, low);
+    case Step::SensorType:
+        return Value(control, reg, ValueKind::SensorCode, low);
     }
     return std::nullopt;
+}
+
+// A value its control can show: a position its list has, a code that names a sensor.
+bool Listed(const CommandRow& row, const FieldUpdate& u) {
+    if (u.kind == ValueKind::Index) return u.value < row.listSize;
+    if (u.kind == ValueKind::SensorCode) return IsSensorCode(static_cast<std::uint16_t>(u.value));
+    return true;
 }
 
 } // namespace
@@ -116,35 +119,20 @@ ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteAr
     }
     out.status = c.status;
     out.exceptionCode = c.code;
-    out.log = c.status != ReplyStatus::BadCrc;
+    out.log = c.status == ReplyStatus::Unrequested ? GoodFrame(out.frame) : c.status != ReplyStatus::BadCrc;
     if (!out.frame.empty()) out.station = out.frame[0];
     if (c.status != ReplyStatus::Answered || request[1] != Func::ReadHolding) return out;
 
     const CommandRow* row = FindRead(pending);
-    if (!row) return out;
+    if (!row || request.size() < 6) return out;
+    const auto first = static_cast<std::uint16_t>(request[2] << 8 | request[3]);
     for (std::size_t i = 0; i < row->fills.size() && i < RegistersAsked(request); ++i) {
         const std::size_t at = ReadReplyHeader + 2 * i;
-        if (auto u = Show(*row, row->fills[i], out.frame[at], out.frame[at + 1]))
-            out.updates.push_back(std::move(*u));
+        const auto reg = static_cast<std::uint16_t>(first + i);
+        if (auto u = Show(*row, row->fills[i], reg, out.frame[at], out.frame[at + 1]))
+            (Listed(*row, *u) ? out.updates : out.unlisted).push_back(std::move(*u));
     }
     return out;
-}
-
-std::string ExceptionName(std::uint8_t code) {
-    static constexpr std::array<std::string_view, 11> Names = {
-        TK86_TRANSLATE_NOOP("Device", "非法功能"),
-        TK86_TRANSLATE_NOOP("Device", "非法数据地址"),
-        TK86_TRANSLATE_NOOP("Device", "非法数据值"),
-        TK86_TRANSLATE_NOOP("Device", "从站设备故障"),
-        TK86_TRANSLATE_NOOP("Device", "确认"),
-        TK86_TRANSLATE_NOOP("Device", "从站设备忙"),
-        TK86_TRANSLATE_NOOP("Device", "否定确认"),
-        TK86_TRANSLATE_NOOP("Device", "存储奇偶性差错"),
-        "",
-        TK86_TRANSLATE_NOOP("Device", "网关路径不可用"),
-        TK86_TRANSLATE_NOOP("Device", "网关目标设备无响应")};
-    if (code < 1 || code > Names.size()) return {};
-    return std::string(Names[code - 1]);
 }
 
 } // namespace tk86

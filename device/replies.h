@@ -4,6 +4,7 @@
 // came to and the field updates that the window applies. Pure C++, no Qt.
 #include "codec/bytearray.h"
 #include "device/commands.h"
+#include "device/exceptions.h"
 #include "device/texts.h"
 
 #include <cstdint>
@@ -12,16 +13,22 @@
 
 namespace tk86 {
 
-enum class UpdateKind {
-    SetText,     // a text field shows `text`
-    SelectIndex, // a list selects position `index` (bt through its guard)
+// What a value read from the module is. The decoding hands over numbers; each front end formats
+// them for its fields.
+enum class ValueKind {
+    Tenths,       // signed tenths of a degree
+    ChannelFault, // a channel register reporting a sensor fault (its value is ChannelErrorValue)
+    Unsigned,     // 0..65535
+    Index,        // a position in the field's list (bt's goes through its guard)
+    SensorCode,   // the module's sensor type code; one that names a sensor
 };
 
+// One register's value, with the field it belongs to and the register it was read from.
 struct FieldUpdate {
     std::string control;
-    UpdateKind kind = UpdateKind::SetText;
-    std::string text; // SetText, UTF-8
-    int index = -1;   // SelectIndex
+    std::uint16_t reg = 0;
+    ValueKind kind = ValueKind::Tenths;
+    int value = 0;
     bool operator==(const FieldUpdate&) const = default;
 };
 
@@ -51,13 +58,17 @@ struct ReplyOutcome {
     std::uint8_t exceptionCode = 0; // Exception
     std::uint8_t station = 0;       // the station that replied (first byte of the frame)
     std::vector<FieldUpdate> updates;
+    // Values the field's list lacks (a code that names no sensor, a position beyond the list): not
+    // shown, the field stays as it is, but the outcome names them.
+    std::vector<FieldUpdate> unlisted;
 };
 
 // Decodes a reply to `request` (the frame sent, trailer included; empty when none awaits a reply). A
-// read reply shows values only when it comes from the request's station (any for a broadcast), has
+// read reply gives values only when it comes from the request's station (any for a broadcast), has
 // the request's function, a byte count of twice the registers asked for and exactly that length. A
-// value the control cannot take (an unknown sensor code, a list position the list lacks) is skipped
-// and its control stays as it is.
+// value the control cannot take (an unknown sensor code, a list position the list lacks) gives no
+// update, and its control stays as it is; it is handed over as unlisted. Bytes while no request
+// awaits a reply are Unrequested, whatever their trailer; they are logged when they form a frame.
 ReplyOutcome DecodeReply(Pending pending, const ByteArray& request, const ByteArray& reply);
 
 // The length of the reply that answers `request` (a read: its registers; a write: the echo).
@@ -65,9 +76,5 @@ std::size_t AnswerSize(const ByteArray& request);
 
 // What a channel shows when the module reports a sensor fault on it; a source text of the catalogue.
 inline constexpr const char* ChannelErrorText = TK86_TRANSLATE_NOOP("Device", "错误");
-
-// The standard Modbus exception codes 01 to 0B, named in Chinese (source texts of the catalogue);
-// empty for any other code.
-std::string ExceptionName(std::uint8_t code);
 
 } // namespace tk86

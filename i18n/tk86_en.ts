@@ -2,6 +2,361 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AccessibleName</name>
+    <message>
+        <source>串口</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>PC 波特率</source>
+        <translation>PC baud rate</translation>
+    </message>
+    <message>
+        <source>PC 停止位</source>
+        <translation>PC stop bits</translation>
+    </message>
+    <message>
+        <source>PC 校验</source>
+        <translation>PC parity</translation>
+    </message>
+    <message>
+        <source>关闭串口</source>
+        <translation>Close the port</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open the port</translation>
+    </message>
+    <message>
+        <source>自动查找模块</source>
+        <translation>Search for a module</translation>
+    </message>
+    <message>
+        <source>请求的站地址</source>
+        <translation>Station address to send to</translation>
+    </message>
+    <message>
+        <source>重启模块</source>
+        <translation>Restart the module</translation>
+    </message>
+    <message>
+        <source>CH1 温度</source>
+        <translation>CH1 temperature</translation>
+    </message>
+    <message>
+        <source>CH2 温度</source>
+        <translation>CH2 temperature</translation>
+    </message>
+    <message>
+        <source>CH3 温度</source>
+        <translation>CH3 temperature</translation>
+    </message>
+    <message>
+        <source>CH4 温度</source>
+        <translation>CH4 temperature</translation>
+    </message>
+    <message>
+        <source>读取 CH1 温度</source>
+        <translation>Read CH1 temperature</translation>
+    </message>
+    <message>
+        <source>读取 CH2 温度</source>
+        <translation>Read CH2 temperature</translation>
+    </message>
+    <message>
+        <source>读取 CH3 温度</source>
+        <translation>Read CH3 temperature</translation>
+    </message>
+    <message>
+        <source>读取 CH4 温度</source>
+        <translation>Read CH4 temperature</translation>
+    </message>
+    <message>
+        <source>读取所有通道温度</source>
+        <translation>Read all four temperatures</translation>
+    </message>
+    <message>
+        <source>重置偏移值</source>
+        <translation>Reset the offsets</translation>
+    </message>
+    <message>
+        <source>CH1 偏移值</source>
+        <translation>CH1 offset</translation>
+    </message>
+    <message>
+        <source>CH2 偏移值</source>
+        <translation>CH2 offset</translation>
+    </message>
+    <message>
+        <source>CH3 偏移值</source>
+        <translation>CH3 offset</translation>
+    </message>
+    <message>
+        <source>CH4 偏移值</source>
+        <translation>CH4 offset</translation>
+    </message>
+    <message>
+        <source>设置 CH1 偏移值</source>
+        <translation>Set CH1 offset</translation>
+    </message>
+    <message>
+        <source>设置 CH2 偏移值</source>
+        <translation>Set CH2 offset</translation>
+    </message>
+    <message>
+        <source>设置 CH3 偏移值</source>
+        <translation>Set CH3 offset</translation>
+    </message>
+    <message>
+        <source>设置 CH4 偏移值</source>
+        <translation>Set CH4 offset</translation>
+    </message>
+    <message>
+        <source>读取 CH1 偏移值</source>
+        <translation>Read CH1 offset</translation>
+    </message>
+    <message>
+        <source>读取 CH2 偏移值</source>
+        <translation>Read CH2 offset</translation>
+    </message>
+    <message>
+        <source>读取 CH3 偏移值</source>
+        <translation>Read CH3 offset</translation>
+    </message>
+    <message>
+        <source>读取 CH4 偏移值</source>
+        <translation>Read CH4 offset</translation>
+    </message>
+    <message>
+        <source>设置所有偏移值</source>
+        <translation>Set all four offsets</translation>
+    </message>
+    <message>
+        <source>读取所有偏移值</source>
+        <translation>Read all four offsets</translation>
+    </message>
+    <message>
+        <source>重置传感器类型</source>
+        <translation>Reset the sensor types</translation>
+    </message>
+    <message>
+        <source>CH1 传感器类型</source>
+        <translation>CH1 sensor type</translation>
+    </message>
+    <message>
+        <source>CH2 传感器类型</source>
+        <translation>CH2 sensor type</translation>
+    </message>
+    <message>
+        <source>CH3 传感器类型</source>
+        <translation>CH3 sensor type</translation>
+    </message>
+    <message>
+        <source>CH4 传感器类型</source>
+        <translation>CH4 sensor type</translation>
+    </message>
+    <message>
+        <source>设置 CH1 传感器类型</source>
+        <translation>Set CH1 sensor type</translation>
+    </message>
+    <message>
+        <source>设置 CH2 传感器类型</source>
+        <translation>Set CH2 sensor type</translation>
+    </message>
+    <message>
+        <source>设置 CH3 传感器类型</source>
+        <translation>Set CH3 sensor type</translation>
+    </message>
+    <message>
+        <source>设置 CH4 传感器类型</source>
+        <translation>Set CH4 sensor type</translation>
+    </message>
+    <message>
+        <source>读取 CH1 传感器类型</source>
+        <translation>Read CH1 sensor type</translation>
+    </message>
+    <message>
+        <source>读取 CH2 传感器类型</source>
+        <translation>Read CH2 sensor type</translation>
+    </message>
+    <message>
+        <source>读取 CH3 传感器类型</source>
+        <translation>Read CH3 sensor type</translation>
+    </message>
+    <message>
+        <source>读取 CH4 传感器类型</source>
+        <translation>Read CH4 sensor type</translation>
+    </message>
+    <message>
+        <source>设置所有传感器类型</source>
+        <translation>Set all four sensor types</translation>
+    </message>
+    <message>
+        <source>读取所有传感器类型</source>
+        <translation>Read all four sensor types</translation>
+    </message>
+    <message>
+        <source>模块站地址</source>
+        <translation>Module station address</translation>
+    </message>
+    <message>
+        <source>设置模块站地址</source>
+        <translation>Set the module station address</translation>
+    </message>
+    <message>
+        <source>读取模块站地址</source>
+        <translation>Read the module station address</translation>
+    </message>
+    <message>
+        <source>模块波特率</source>
+        <translation>Module baud rate</translation>
+    </message>
+    <message>
+        <source>设置模块波特率</source>
+        <translation>Set the module baud rate</translation>
+    </message>
+    <message>
+        <source>读取模块波特率</source>
+        <translation>Read the module baud rate</translation>
+    </message>
+    <message>
+        <source>模块停止位</source>
+        <translation>Module stop bits</translation>
+    </message>
+    <message>
+        <source>设置模块停止位</source>
+        <translation>Set the module stop bits</translation>
+    </message>
+    <message>
+        <source>读取模块停止位</source>
+        <translation>Read the module stop bits</translation>
+    </message>
+    <message>
+        <source>模块校验</source>
+        <translation>Module parity</translation>
+    </message>
+    <message>
+        <source>设置模块校验</source>
+        <translation>Set the module parity</translation>
+    </message>
+    <message>
+        <source>读取模块校验</source>
+        <translation>Read the module parity</translation>
+    </message>
+    <message>
+        <source>模块内部温度</source>
+        <translation>Module internal temperature</translation>
+    </message>
+    <message>
+        <source>读取模块内部温度</source>
+        <translation>Read the internal temperature</translation>
+    </message>
+    <message>
+        <source>模块 ID</source>
+        <translation>Module ID</translation>
+    </message>
+    <message>
+        <source>读取模块 ID</source>
+        <translation>Read the module ID</translation>
+    </message>
+    <message>
+        <source>通信监视器</source>
+        <translation>Traffic monitor</translation>
+    </message>
+    <message>
+        <source>清除通信监视器</source>
+        <translation>Clear the traffic monitor</translation>
+    </message>
+    <message>
+        <source>记录间隔(秒)</source>
+        <translation>Logging interval (s)</translation>
+    </message>
+    <message>
+        <source>开始记录</source>
+        <translation>Start logging</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop logging</translation>
+    </message>
+    <message>
+        <source>记录文件</source>
+        <translation>Log file</translation>
+    </message>
+    <message>
+        <source>选择记录文件</source>
+        <translation>Choose the log file</translation>
+    </message>
+    <message>
+        <source>温度曲线</source>
+        <translation>Temperature chart</translation>
+    </message>
+    <message>
+        <source>数据记录菜单栏</source>
+        <translation>Data logger menu bar</translation>
+    </message>
+    <message>
+        <source>记录菜单</source>
+        <translation>Record menu</translation>
+    </message>
+    <message>
+        <source>图表菜单</source>
+        <translation>Chart menu</translation>
+    </message>
+    <message>
+        <source>右轴序列菜单</source>
+        <translation>Right axis series menu</translation>
+    </message>
+    <message>
+        <source>曲线跟随最新数据</source>
+        <translation>Chart follows the newest values</translation>
+    </message>
+    <message>
+        <source>曲线坐标轴</source>
+        <translation>Chart value axes</translation>
+    </message>
+    <message>
+        <source>显示的记录站地址</source>
+        <translation>Station of the record shown</translation>
+    </message>
+    <message>
+        <source>超限状态</source>
+        <translation>Limit state</translation>
+    </message>
+    <message>
+        <source>CH1 下限</source>
+        <translation>CH1 low limit</translation>
+    </message>
+    <message>
+        <source>CH1 上限</source>
+        <translation>CH1 high limit</translation>
+    </message>
+    <message>
+        <source>CH2 下限</source>
+        <translation>CH2 low limit</translation>
+    </message>
+    <message>
+        <source>CH2 上限</source>
+        <translation>CH2 high limit</translation>
+    </message>
+    <message>
+        <source>CH3 下限</source>
+        <translation>CH3 low limit</translation>
+    </message>
+    <message>
+        <source>CH3 上限</source>
+        <translation>CH3 high limit</translation>
+    </message>
+    <message>
+        <source>CH4 下限</source>
+        <translation>CH4 low limit</translation>
+    </message>
+    <message>
+        <source>CH4 上限</source>
+        <translation>CH4 high limit</translation>
+    </message>
+</context>
+<context>
     <name>Device</name>
     <message>
         <source>非法功能</source>
@@ -107,6 +462,38 @@
     <message>
         <source>发送失败</source>
         <translation>Send failed</translation>
+    </message>
+    <message>
+        <source>  未请求 %1</source>
+        <translation>  unrequested %1</translation>
+    </message>
+    <message>
+        <source>等待应答...</source>
+        <translation>Awaiting reply...</translation>
+    </message>
+    <message>
+        <source>%1 已被进程 %2 占用</source>
+        <translation>%1 busy: held by process %2</translation>
+    </message>
+    <message>
+        <source>%1 已被 %2 (pid %3) 占用</source>
+        <translation>%1 busy: held by %2 (pid %3)</translation>
+    </message>
+    <message>
+        <source>未知波特率代码 %1</source>
+        <translation>unknown baud rate code %1</translation>
+    </message>
+    <message>
+        <source>未知停止位代码 %1</source>
+        <translation>unknown stop bits code %1</translation>
+    </message>
+    <message>
+        <source>未知校验代码 %1</source>
+        <translation>unknown parity code %1</translation>
+    </message>
+    <message>
+        <source>未知传感器类型代码 %1</source>
+        <translation>unknown sensor type code %1</translation>
     </message>
 </context>
 <context>
@@ -331,6 +718,42 @@
         <source>超限: %1</source>
         <translation>Outside the limits: %1</translation>
     </message>
+    <message>
+        <source>是文件夹</source>
+        <translation>is a folder</translation>
+    </message>
+    <message>
+        <source>是命名管道, 不是普通文件</source>
+        <translation>is a named pipe, not a regular file</translation>
+    </message>
+    <message>
+        <source>是设备, 不是普通文件</source>
+        <translation>is a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>是套接字, 不是普通文件</source>
+        <translation>is a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>另一个程序正在记录到此文件</source>
+        <translation>another program is logging into this file</translation>
+    </message>
+    <message>
+        <source>文件已被删除、改名或替换, 无法在原路径继续: </source>
+        <translation>the file was deleted, renamed or replaced, and logging cannot go on at its path: </translation>
+    </message>
+    <message>
+        <source>文件已被删除、改名或替换, 记录继续写入 %1</source>
+        <translation>the file was deleted, renamed or replaced: logging goes on in %1</translation>
+    </message>
+    <message>
+        <source>已删除文件末尾不完整的一行 (%1 字节)</source>
+        <translation>dropped an unfinished last line (%1 bytes) from the end of the file</translation>
+    </message>
+    <message>
+        <source>数据记录未开始: </source>
+        <translation>Logging not started: </translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>
@@ -416,19 +839,19 @@
     </message>
     <message>
         <source>读取CH1</source>
-        <translation>Read</translation>
+        <translation>Get CH1</translation>
     </message>
     <message>
         <source>读取CH2</source>
-        <translation>Read</translation>
+        <translation>Get CH2</translation>
     </message>
     <message>
         <source>读取CH3</source>
-        <translation>Read</translation>
+        <translation>Get CH3</translation>
     </message>
     <message>
         <source>读取CH4</source>
-        <translation>Read</translation>
+        <translation>Get CH4</translation>
     </message>
     <message>
         <source>站地址设置</source>
@@ -597,6 +1020,30 @@ Qt %2, libmodbus %3
     <message>
         <source>警告</source>
         <translation>Warning</translation>
+    </message>
+    <message>
+        <source>目标是文件夹, 不是普通文件</source>
+        <translation>the target is a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>目标是命名管道 (FIFO), 不是普通文件</source>
+        <translation>the target is a named pipe (FIFO), not a regular file</translation>
+    </message>
+    <message>
+        <source>目标是设备, 不是普通文件</source>
+        <translation>the target is a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>目标是套接字, 不是普通文件</source>
+        <translation>the target is a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>目标是指向不存在之处的符号链接</source>
+        <translation>the target is a symbolic link to nothing</translation>
+    </message>
+    <message>
+        <source>校验错误: </source>
+        <translation>CRC error: </translation>
     </message>
 </context>
 <context>

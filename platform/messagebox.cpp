@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace tk86 {
 
@@ -23,9 +24,13 @@ void ShowMessage(const QString& text, MsgIcon icon, const QString& title, QWidge
         hook()(text, icon, caption);
         return;
     }
-    QMessageBox box(icon == MsgIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, caption,
-                    text, QMessageBox::Ok, parent);
-    box.exec();
+    // On the heap and watched: should its parent be deleted while the box runs, the box goes with
+    // it once, and its loop ends.
+    QPointer<QMessageBox> box =
+        new QMessageBox(icon == MsgIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
+                        caption, text, QMessageBox::Ok, parent);
+    box->exec();
+    delete box.data();
 }
 
 } // namespace tk86

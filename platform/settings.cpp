@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settings.h"
 
+#include "platform/regularfile.h"
 #include "platform/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 #include <optional>
 
@@ -46,6 +49,46 @@ std::optional<QString> UsableFile(const QString& appName) {
     return path;
 }
 
+// Whether writing the file again loses some of its lines: QSettings keeps only the keys it
+// understood, so comments (";" anywhere, "#" first, as people write them), lines without "=" and
+// unclosed [sections] go. A line of a value merely written differently ("a = 1" as "a=1") stays.
+bool SaveDropsLines(const QByteArray& text) {
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty()) continue;
+        if (line.contains(';') || line.startsWith('#')) return true;
+        if (line.startsWith('[') ? !line.endsWith(']') : !line.contains('=')) return true;
+    }
+    return false;
+}
+
+// Before the first save of this run into a file that a save would cut down, a copy of the file as
+// it was goes beside it (<file>.bak), and standard error says so.
+void KeepCopyBeforeFirstSave(const QString& path) {
+    static QSet<QString> checked;
+    if (checked.contains(path)) return;
+    checked.insert(path);
+    const DocumentRead read = ReadDocument(path, 16 * MaxDocumentBytes);
+    if (!read.data || !SaveDropsLines(*read.data)) return;
+    const QString copy = path + QStringLiteral(".bak");
+    QString why = NotRegularReason(copy);
+    if (why.isEmpty()) {
+        QSaveFile out(copy);
+        if (!out.open(QIODevice::WriteOnly) || out.write(*read.data) != read.data->size() || !out.commit())
+            why = out.errorString();
+    } else {
+        why = copy + QLatin1Char(' ') + why;
+    }
+    ReportOnce(why.isEmpty() ? QStringLiteral("tk86: the settings file ") + path +
+                                   QStringLiteral(" holds lines that a save does not keep (comments, lines "
+                                                  "without \"=\"): the file as it was is kept in ") +
+                                   copy
+                             : QStringLiteral("tk86: the settings file ") + path +
+                                   QStringLiteral(" holds lines that a save does not keep, and no copy "
+                                                  "could be made (") +
+                                   why + QStringLiteral("): they are lost"));
+}
+
 } // namespace
 
 QString SettingsFilePath(const QString& appName) {
@@ -80,6 +123,7 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& text) {
     const auto path = UsableFile(appName);
     if (!path) return;
+    KeepCopyBeforeFirstSave(*path);
     bool failed = false;
     {
         QSettings store(*path, QSettings::IniFormat);

@@ -8,7 +8,9 @@
 // The file is read and written only when it is absent or, after following symlinks, a regular file
 // (so a symlink into a repository of dotfiles works); anything else there (a named pipe, a device
 // node, a folder, a socket) leaves the defaults in force, saves nothing, and is told once on
-// standard error. A save that fails is told there too, once, with the reason.
+// standard error. A save that fails is told there too, once, with the reason. A save rewrites the
+// file with the keys QSettings understood; when that would drop lines of a hand-edited file
+// (comments, stray lines), the file as it was is first copied to <file>.bak, once a run, and told.
 #include <QString>
 #include <QVariant>
 

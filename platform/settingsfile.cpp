@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settingsfile.h"
 
+#include "platform/regularfile.h"
+
 #include <QFileInfo>
 #include <QSet>
 #include <cerrno>
@@ -13,15 +15,6 @@ namespace tk86 {
 
 namespace {
 
-QString KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return QStringLiteral("a folder");
-    if (S_ISFIFO(mode)) return QStringLiteral("a named pipe (FIFO)");
-    if (S_ISCHR(mode)) return QStringLiteral("a character device");
-    if (S_ISBLK(mode)) return QStringLiteral("a block device");
-    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
-}
-
 QString ErrnoText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -29,24 +22,8 @@ QString ErrnoText(int error) {
 } // namespace
 
 QString SettingsFileRefusal(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat link {};
-    if (::lstat(native.constData(), &link) != 0) {
-        // Nothing there: a save creates it (or says why it cannot).
-        if (errno == ENOENT || errno == ENOTDIR) return {};
-        return path + QStringLiteral(" cannot be checked (") + ErrnoText(errno) + QLatin1Char(')');
-    }
-    struct stat target {};
-    if (::stat(native.constData(), &target) != 0) {
-        const int error = errno;
-        // A dangling link: a save would put a file in the link's place.
-        if (error == ENOENT || error == ENOTDIR)
-            return path + QStringLiteral(" is a symbolic link to nothing");
-        return path + QStringLiteral(" cannot be followed (") + ErrnoText(error) + QLatin1Char(')');
-    }
-    if (S_ISREG(target.st_mode)) return {};
-    return path + (S_ISLNK(link.st_mode) ? QStringLiteral(" leads to ") : QStringLiteral(" is ")) +
-           KindOf(target.st_mode) + QStringLiteral(", not a regular file");
+    const QString why = NotRegularReason(path);
+    return why.isEmpty() ? QString() : path + QLatin1Char(' ') + why;
 }
 
 QString SaveFailureReason(const QString& path) {

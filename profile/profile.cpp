@@ -2,6 +2,7 @@
 #include "profile/profile.h"
 
 #include "device/registers.h"
+#include "profile/jsonkeys.h"
 #include "profile/values.h"
 
 #include <QJsonArray>
@@ -26,7 +27,7 @@ struct Fault {
 // left unapplied.
 std::optional<Fault> UnknownKey(const QJsonObject& o, const QStringList& known, const QString& prefix) {
     for (const QString& k : o.keys())
-        if (!known.contains(k)) return Fault{prefix + k, QStringLiteral("unknown field")};
+        if (!known.contains(k)) return Fault{prefix + ShownKey(k), QStringLiteral("unknown field")};
     return std::nullopt;
 }
 
@@ -86,10 +87,8 @@ std::optional<Fault> ReadLine(const QJsonValue& v, Settings& s) {
     const QJsonValue stop = o.value(QStringLiteral("stop"));
     const QJsonValue parity = o.value(QStringLiteral("parity"));
     if (baud.isUndefined()) return Fault{QStringLiteral("line.baud"), QStringLiteral("missing")};
-    const double rate = baud.toDouble(-1);
-    const auto bi = baud.isDouble() && rate == static_cast<int>(rate)
-                        ? BaudIndexByRate(static_cast<int>(rate))
-                        : std::nullopt;
+    const auto rate = baud.isDouble() ? WholeNumberOf(baud.toDouble()) : std::nullopt;
+    const auto bi = rate ? BaudIndexByRate(*rate) : std::nullopt;
     if (!bi)
         return Fault{QStringLiteral("line.baud"),
                      Shown(baud) + " is no rate of the module (300 600 1200 2400 4800 9600 19200 38400 56000 "
@@ -126,13 +125,13 @@ std::optional<Fault> Read(const QJsonObject& o, Settings& s) {
     if (auto f = ReadLine(o.value(QStringLiteral("line")), s)) return f;
     const QJsonValue address = o.value(QStringLiteral("address"));
     if (!address.isUndefined()) {
-        const double a = address.toDouble(-1);
-        if (!address.isDouble() || a != static_cast<int>(a) || a < MinAddress || a > MaxAddress)
+        const auto a = address.isDouble() ? WholeNumberOf(address.toDouble()) : std::nullopt;
+        if (!a || *a < MinAddress || *a > MaxAddress)
             return Fault{QStringLiteral("address"),
                          Shown(address) + QStringLiteral(" is not a station address from %1 to %2")
                                               .arg(MinAddress)
                                               .arg(MaxAddress)};
-        s.address = static_cast<int>(a);
+        s.address = *a;
     }
     return std::nullopt;
 }
@@ -173,6 +172,12 @@ LoadResult FromJson(const QByteArray& document) {
     }
     if (!doc.isObject()) {
         r.error = QStringLiteral("not a profile: the document is not a JSON object");
+        return r;
+    }
+    // Refused as `set` refuses a name given twice: which of the two was meant is not known.
+    if (const KeyScan keys = ScanKeys(document); !keys.duplicate.isEmpty()) {
+        r.field = keys.duplicate;
+        r.error = QStringLiteral("given twice");
         return r;
     }
     Settings s;

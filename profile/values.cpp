@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/values.h"
 
-#include "device/registers.h"
+#include "device/linecodes.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace tk86::profile {
 namespace {
@@ -28,7 +29,6 @@ struct StopText {
     int index;
 };
 constexpr StopText StopTexts[] = {{"1", 0}, {"1.0", 0}, {"1.5", 1}, {"2", 2}, {"2.0", 2}};
-constexpr double StopBits[] = {1.0, 1.5, 2.0};
 
 } // namespace
 
@@ -42,13 +42,12 @@ std::optional<int> WholeNumber(std::string_view text) {
     return value;
 }
 
-std::optional<std::uint16_t> ParseHexWord(std::string_view text) {
-    if (text.size() != 4 || !std::all_of(text.begin(), text.end(),
-                                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+std::optional<int> WholeNumberOf(double value) {
+    // Compared as doubles first: converting one beyond int's range is undefined.
+    if (!std::isfinite(value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max() || value != std::trunc(value))
         return std::nullopt;
-    unsigned value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    return static_cast<std::uint16_t>(value);
+    return static_cast<int>(value);
 }
 
 std::optional<std::int16_t> ParseOffsetTenths(std::string_view text) {
@@ -100,9 +99,8 @@ std::optional<std::string_view> SensorNameOf(std::uint16_t code) {
 }
 
 std::optional<int> BaudIndexByRate(int rate) {
-    for (std::size_t i = 0; i < BaudIndexNames.size(); ++i)
-        if (static_cast<int>(i) != UnsupportedBaudIndex && WholeNumber(BaudIndexNames[i]) == rate)
-            return static_cast<int>(i);
+    const auto index = tk86::BaudIndexOfRate(rate);
+    if (index && PcRunsBaudIndex(*index)) return index;
     return std::nullopt;
 }
 
@@ -112,8 +110,7 @@ std::optional<int> BaudIndexByText(std::string_view text) {
 }
 
 std::optional<int> RateOfBaudIndex(int index) {
-    if (index < 0 || index >= static_cast<int>(BaudIndexNames.size())) return std::nullopt;
-    return WholeNumber(BaudIndexNames[static_cast<std::size_t>(index)]);
+    return tk86::RateOfBaudIndex(index);
 }
 
 std::optional<int> StopIndexByText(std::string_view text) {
@@ -123,8 +120,7 @@ std::optional<int> StopIndexByText(std::string_view text) {
 }
 
 std::optional<double> StopBitsOfIndex(int index) {
-    if (index < 0 || index >= static_cast<int>(std::size(StopBits))) return std::nullopt;
-    return StopBits[index];
+    return tk86::StopBitsOfIndex(index);
 }
 
 std::optional<int> ParityIndexByText(std::string_view text) {

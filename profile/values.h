@@ -46,7 +46,7 @@ std::optional<std::string_view> ParityTextOf(int index);
 
 // A whole decimal number, nothing else ("12", not "12.0", "0x0C" or " 12").
 std::optional<int> WholeNumber(std::string_view text);
-// Four hex digits, any case ("A55A") -> the word.
-std::optional<std::uint16_t> ParseHexWord(std::string_view text);
+// A JSON number that is a whole number within int's range (12.0 is; 12.5, 1e300 and infinity are not).
+std::optional<int> WholeNumberOf(double value);
 
 } // namespace tk86::profile

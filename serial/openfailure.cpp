@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/openfailure.h"
 
+#include "serial/lockcleanup.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,14 +12,15 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 #endif
 
 namespace tk86 {
@@ -37,8 +40,7 @@ QString DescribeHolder(const DeviceHolder& h) {
 }
 
 QString Busy(const std::optional<DeviceHolder>& holder) {
-    return holder ? QStringLiteral("device busy: held by ") + DescribeHolder(*holder)
-                  : QStringLiteral("device busy");
+    return holder ? BusyReason(*holder) : QStringLiteral("device busy");
 }
 
 #ifdef Q_OS_UNIX
@@ -67,21 +69,77 @@ QStringList LockNames(const QString& path) {
     return names;
 }
 
-// A lock file's pid: ten characters of decimal text (a newline after it), or a binary int.
-long LockPid(const QByteArray& content) {
-    if (content.size() == static_cast<qsizetype>(sizeof(int)) && !content.contains('\n')) {
-        bool text = true;
-        for (char c : content)
-            text = text && ((c >= '0' && c <= '9') || c == ' ');
-        if (!text) {
-            int pid = 0;
-            std::memcpy(&pid, content.constData(), sizeof pid);
-            return pid;
-        }
+// The names of the lock files this process takes for the device: QSerialPort's name for the path as
+// given, and for the device it resolves to when that is another (a /dev/serial/by-id/ link), so that
+// a program naming the device either way finds the lock.
+QStringList OwnLockNames(const QString& path) {
+    QStringList names;
+    for (const QString& p : {path, QFileInfo(path).canonicalFilePath()}) {
+        if (p.isEmpty()) continue;
+        QString rel = p.startsWith(QLatin1String("/dev/")) ? p.mid(5) : p;
+        names << QStringLiteral("LCK..") + rel.replace('/', '_');
     }
-    bool ok = false;
-    const long pid = content.left(content.indexOf('\n')).trimmed().toLong(&ok);
-    return ok ? pid : 0;
+    names.removeDuplicates();
+    return names;
+}
+
+// The longest first line of a lock file that is read for its pid.
+constexpr qsizetype LockLineBytes = 256;
+
+// Folders every user may write to, where a lock file proves nothing by itself.
+bool OpenToEveryone(const QString& dir) {
+    const QString real = QFileInfo(dir).canonicalFilePath();
+    for (const QString& shared : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QDir::tempPath()})
+        if (real == QFileInfo(shared).canonicalFilePath() && !real.isEmpty()) return true;
+    return false;
+}
+
+// A lock file's first bytes; nothing for what is not a regular file (a named pipe left there would
+// block a read, a device would never end). The file is never followed through a symlink.
+std::optional<QByteArray> ReadLockFile(const QString& file) {
+    const QByteArray native = QFile::encodeName(file);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<QByteArray> content;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // One byte more than a pid line may take, to know whether the line ends in time.
+        char buf[LockLineBytes + 1];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n >= 0) content = QByteArray(buf, static_cast<qsizetype>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+// Whether the process has the device open, as far as this user may see its open files.
+bool HasOpen(long pid, const QString& canonical) {
+    if (canonical.isEmpty()) return false;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+        if (QFile::symLinkTarget(fds.filePath(fd)) == canonical) return true;
+    return false;
+}
+
+enum class LockState { Absent, Stale, Held, Unproven };
+
+// What one lock file says about the device: nothing, a stale lock, a holder, or a live process that
+// does not prove to hold it.
+LockState ReadLock(const QString& file, const QString& canonical, bool shared, DeviceHolder& holder) {
+    const auto content = ReadLockFile(file);
+    if (!content)
+        return QFileInfo::exists(file) || QFileInfo(file).isSymLink() ? LockState::Unproven
+                                                                      : LockState::Absent;
+    // An empty file may be a lock that its maker has not written yet.
+    if (content->isEmpty()) return LockState::Unproven;
+    const auto pid = LockFilePid(*content);
+    if (!pid || !Alive(*pid)) return LockState::Stale; // a stale lock holds nothing
+    if (shared && !HasOpen(*pid, canonical)) return LockState::Unproven;
+    QString who = ProcessName(*pid);
+    if (who.isEmpty()) who = QString::fromLocal8Bit(content->split('\n').value(1)).trimmed();
+    holder = DeviceHolder{*pid, who, QFileInfo(file).absoluteFilePath()};
+    return LockState::Held;
 }
 
 // A process that has the device open, found in the process table (only processes this user may see).
@@ -145,16 +203,12 @@ QStringList DefaultLockDirs() {
 
 std::optional<DeviceHolder> LockHolder(const QString& path, const QStringList& lockDirs) {
 #ifdef Q_OS_UNIX
+    const QString canonical = QFileInfo(path).canonicalFilePath();
     for (const QString& dir : lockDirs) {
+        const bool shared = OpenToEveryone(dir);
         for (const QString& name : LockNames(path)) {
-            QFile f(QDir(dir).filePath(name));
-            if (!f.open(QIODevice::ReadOnly)) continue;
-            const QByteArray content = f.read(256);
-            const long pid = LockPid(content);
-            if (!Alive(pid)) continue; // a stale lock holds nothing
-            QString who = ProcessName(pid);
-            if (who.isEmpty()) who = QString::fromLocal8Bit(content.split('\n').value(1)).trimmed();
-            return DeviceHolder{pid, who, QFileInfo(f.fileName()).absoluteFilePath()};
+            DeviceHolder h;
+            if (ReadLock(QDir(dir).filePath(name), canonical, shared, h) == LockState::Held) return h;
         }
     }
 #else
@@ -162,6 +216,157 @@ std::optional<DeviceHolder> LockHolder(const QString& path, const QStringList& l
     Q_UNUSED(lockDirs);
 #endif
     return std::nullopt;
+}
+
+std::optional<long> LockFilePid(const QByteArray& content) {
+    if (content.size() == static_cast<qsizetype>(sizeof(int)) && !content.contains('\n')) {
+        bool text = true;
+        for (char c : content)
+            text = text && ((c >= '0' && c <= '9') || c == ' ');
+        if (!text) {
+            int pid = 0;
+            std::memcpy(&pid, content.constData(), sizeof pid);
+            return pid > 0 ? std::optional<long>(pid) : std::nullopt;
+        }
+    }
+    const qsizetype end = content.indexOf('\n');
+    // A first line past the first bytes that a lock file's reader takes is no pid line.
+    if ((end < 0 ? content.size() : end) > LockLineBytes) return std::nullopt;
+    const QByteArray line = (end < 0 ? content : content.left(end)).trimmed();
+    if (line.isEmpty() || line.size() > 10) return std::nullopt;
+    long pid = 0;
+    for (char c : line) {
+        if (c < '0' || c > '9') return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    if (pid <= 0 || pid > INT_MAX) return std::nullopt;
+    return pid;
+}
+
+QString BusyReason(const DeviceHolder& holder) {
+    return QStringLiteral("device busy: held by ") + DescribeHolder(holder);
+}
+
+QStringList LockDirsByChoice() {
+    return {
+        QStringLiteral("/var/lock"),         QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
+        QStringLiteral("/var/spool/uucp"),   QStringLiteral("/tmp"),       QStringLiteral("/var/tmp"),
+        QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),  QDir::tempPath()};
+}
+
+DeviceLock::~DeviceLock() {
+#ifdef Q_OS_UNIX
+    for (const Held& h : held_) {
+        UnregisterHeldLock(h.path.constData());
+        ::unlink(h.path.constData());
+        ::close(h.fd);
+    }
+#endif
+}
+
+QStringList DeviceLock::Files() const {
+    QStringList files;
+    for (const Held& h : held_)
+        files << QFile::decodeName(h.path);
+    return files;
+}
+
+struct LockTaker {
+    static LockAttempt Take(const QString& path, const QStringList& readDirs, const QStringList& writeDirs);
+};
+
+#ifdef Q_OS_UNIX
+namespace {
+
+QString ThisProgram() {
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return exe.isEmpty() ? ProcessName(::getpid()) : QFileInfo(exe).fileName();
+}
+
+QString HostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return QString::fromLocal8Bit(name);
+}
+
+// QSerialPort's choice: the first folder that may be read and holds the file or may get it.
+QString ChosenDir(const QStringList& dirs, const QString& name) {
+    for (const QString& dir : dirs) {
+        const QFileInfo info(dir);
+        if (info.isDir() && info.isReadable() &&
+            (QFileInfo::exists(QDir(dir).filePath(name)) || info.isWritable()))
+            return dir;
+    }
+    return {};
+}
+
+} // namespace
+#endif
+
+LockAttempt LockTaker::Take(const QString& path, const QStringList& readDirs, const QStringList& writeDirs) {
+    LockAttempt r;
+    r.holder = LockHolder(path, readDirs);
+    if (r.holder) return r;
+    r.lock = std::make_unique<DeviceLock>();
+#ifdef Q_OS_UNIX
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QByteArray content = QByteArray::number(static_cast<qint64>(::getpid())) + '\n' +
+                               ThisProgram().toLocal8Bit() + '\n' + HostName().toLocal8Bit() + '\n';
+    QStringList notes;
+    for (const QString& name : OwnLockNames(path)) {
+        const QString dir = ChosenDir(writeDirs.isEmpty() ? LockDirsByChoice() : writeDirs, name);
+        if (dir.isEmpty()) {
+            notes << QStringLiteral("no lock folder may be written");
+            continue;
+        }
+        const QString file = QDir(dir).filePath(name);
+        const QByteArray native = QFile::encodeName(file);
+        int fd = -1;
+        for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+            fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                        0644);
+            if (fd >= 0 || errno != EEXIST) break;
+            // Made since the look above: a holder that came first, or a stale lock to remove.
+            DeviceHolder h;
+            const LockState state = ReadLock(file, canonical, OpenToEveryone(dir), h);
+            if (state == LockState::Held) {
+                r.lock.reset();
+                r.holder = h;
+                return r;
+            }
+            if (state != LockState::Stale || ::unlink(native.constData()) != 0) {
+                errno = EEXIST;
+                break;
+            }
+        }
+        if (fd < 0) {
+            notes << file + QStringLiteral(": ") +
+                         (errno == EEXIST ? QStringLiteral("a file that is no lock of a live holder is there")
+                                          : QString::fromLocal8Bit(std::strerror(errno)));
+            continue;
+        }
+        const bool written = ::write(fd, content.constData(), static_cast<std::size_t>(content.size())) ==
+                             static_cast<ssize_t>(content.size());
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        if (!written) {
+            notes << file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            ::unlink(native.constData());
+            ::close(fd);
+            continue;
+        }
+        RegisterHeldLock(native.constData());
+        r.lock->held_.push_back({native, fd});
+    }
+    if (!notes.isEmpty())
+        r.note = QStringLiteral("no lock file for %1 (%2): used without one").arg(path, notes.join("; "));
+#else
+    Q_UNUSED(writeDirs);
+#endif
+    return r;
+}
+
+LockAttempt TakeDeviceLock(const QString& path, const QStringList& readDirs, const QStringList& writeDirs) {
+    return LockTaker::Take(path, readDirs, writeDirs);
 }
 
 QString OpenFailureHint(int qtError, const QString& path, const QStringList& lockDirs) {

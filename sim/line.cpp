@@ -1,24 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/line.h"
 
-#include "device/registers.h"
-
-#include <charconv>
+#include "device/linecodes.h"
 
 namespace tk86::sim {
 
 int BaudRateOf(int baudIndex) {
-    if (baudIndex < 0 || baudIndex >= static_cast<int>(BaudIndexNames.size())) return -1;
-    const std::string_view name = BaudIndexNames[static_cast<std::size_t>(baudIndex)];
-    int rate = -1;
-    std::from_chars(name.data(), name.data() + name.size(), rate);
-    return rate;
+    return RateOfBaudIndex(baudIndex).value_or(-1);
 }
 
 std::optional<int> BaudIndexOf(int rate) {
-    for (int i = 0; i < static_cast<int>(BaudIndexNames.size()); ++i)
-        if (BaudRateOf(i) == rate) return i;
-    return std::nullopt;
+    return BaudIndexOfRate(rate);
 }
 
 std::optional<int> BaudIndexOf(std::string_view rateText) {
@@ -28,8 +20,7 @@ std::optional<int> BaudIndexOf(std::string_view rateText) {
 }
 
 double BitsPerCharacter(const LineSettings& line) {
-    static constexpr double StopBits[] = {1.0, 1.5, 2.0};
-    const double stop = (line.stopIndex >= 0 && line.stopIndex < 3) ? StopBits[line.stopIndex] : 1.0;
+    const double stop = StopBitsOfIndex(line.stopIndex).value_or(1.0);
     const double parity = line.parityIndex == 0 ? 0.0 : 1.0;
     return 1.0 + 8.0 + parity + stop;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/modbusslave.h"
 
+#include "codec/crc16.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +14,21 @@ namespace tk86::sim {
 namespace {
 // Registers 0x0000 to 0x01F7 cover the whole register map.
 constexpr int MappedRegisters = 0x01F8;
+// libmodbus serves stations 1 to 247 only; the module may be any of 1 to 255, so libmodbus always
+// serves this one and the station byte is swapped on the way in and out.
+constexpr std::uint8_t LibmodbusStation = 1;
+
+// The frame with another station byte and its trailer made again.
+ByteArray WithStation(const ByteArray& frame, std::uint8_t station) {
+    if (frame.size() < 3) return frame;
+    ByteArray f(frame.begin(), frame.end() - 2);
+    f[0] = station;
+    std::uint8_t lo = 0, hi = 0;
+    GetCRC(f, static_cast<int>(f.size()), lo, hi);
+    f.push_back(lo);
+    f.push_back(hi);
+    return f;
+}
 } // namespace
 
 ModbusSlave::~ModbusSlave() {
@@ -47,7 +64,7 @@ bool ModbusSlave::Init(std::uint8_t address, std::string& error) {
 
 void ModbusSlave::SetAddress(std::uint8_t address) {
     address_ = address;
-    modbus_set_slave(ctx_, address);
+    modbus_set_slave(ctx_, LibmodbusStation);
 }
 
 void ModbusSlave::Drain(int fd) {
@@ -59,8 +76,10 @@ void ModbusSlave::Drain(int fd) {
 bool ModbusSlave::Receive(const ByteArray& frame, ByteArray& request) {
     if (frame.empty() || (frame[0] != address_ && frame[0] != MODBUS_BROADCAST_ADDRESS))
         return false; // libmodbus would take the next frame for that station's reply
-    if (::send(ours_, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
-        return false;
+    // The trailer is checked before the station byte is swapped, which makes it anew.
+    if (frame.size() < 4 || !CheckCRC(frame, static_cast<int>(frame.size()))) return false;
+    const ByteArray own = frame[0] == MODBUS_BROADCAST_ADDRESS ? frame : WithStation(frame, LibmodbusStation);
+    if (::send(ours_, own.data(), own.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(own.size())) return false;
     std::uint8_t req[MODBUS_RTU_MAX_ADU_LENGTH];
     const int rc = modbus_receive(ctx_, req);
     // A frame longer than its function code says leaves bytes behind; they belong to no request.
@@ -68,6 +87,7 @@ bool ModbusSlave::Receive(const ByteArray& frame, ByteArray& request) {
     // The gap delimits a frame: one longer than its request is corrupt, whatever its first bytes say.
     if (rc <= 0 || static_cast<std::size_t>(rc) != frame.size()) return false;
     request.assign(req, req + rc);
+    request[0] = frame[0];
     return true;
 }
 
@@ -78,7 +98,7 @@ void ModbusSlave::Load(std::uint16_t first, const std::vector<std::uint16_t>& va
 
 ByteArray ModbusSlave::AsOwn(const ByteArray& request) const {
     ByteArray copy = request;
-    copy[0] = address_;
+    copy[0] = LibmodbusStation;
     return copy;
 }
 
@@ -94,13 +114,13 @@ ByteArray ModbusSlave::Collect() {
 ByteArray ModbusSlave::Reply(const ByteArray& request) {
     const ByteArray own = AsOwn(request);
     modbus_reply(ctx_, own.data(), static_cast<int>(own.size()), map_);
-    return Collect();
+    return WithStation(Collect(), address_);
 }
 
 ByteArray ModbusSlave::ReplyException(const ByteArray& request, std::uint8_t code) {
     const ByteArray own = AsOwn(request);
     modbus_reply_exception(ctx_, own.data(), code);
-    return Collect();
+    return WithStation(Collect(), address_);
 }
 
 } // namespace tk86::sim

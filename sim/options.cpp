@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/options.h"
 
-#include "device/registers.h"
+#include "device/linecodes.h"
+#include "device/restartcode.h"
 
 #include <charconv>
 #include <functional>
@@ -35,17 +36,9 @@ std::string SetAddress(const std::string& v, Options& o) {
     return {};
 }
 
-// The module's rates, "300 600 ... 115200", from its baud table.
-std::string BaudRateList() {
-    std::string list;
-    for (std::string_view name : BaudIndexNames)
-        list += (list.empty() ? "" : " ") + std::string(name);
-    return list;
-}
-
 std::string SetBaud(const std::string& v, Options& o) {
     const auto index = BaudIndexOf(std::string_view(v));
-    if (!index) return "--baud wants one of " + BaudRateList() + ", not '" + v + "'";
+    if (!index) return "--baud wants one of " + RateListText(false) + ", not '" + v + "'";
     o.line.baudIndex = *index;
     return {};
 }
@@ -92,6 +85,16 @@ std::string SetRestartCode(const std::string& v, Options& o) {
     return {};
 }
 
+std::string SetExceptionCode(const std::string& v, Options& o) {
+    unsigned code = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), code, 16);
+    if (v.size() != 2 || ec != std::errc() || end != v.data() + v.size())
+        return "--exception-code wants two hex digits, not '" + v + "'";
+    o.exceptionCode = static_cast<std::uint8_t>(code);
+    o.faults.Add(Fault::Exception);
+    return {};
+}
+
 const OptionRule Rules[] = {
     {"--address", true, SetAddress},
     {"--baud", true, SetBaud},
@@ -100,6 +103,7 @@ const OptionRule Rules[] = {
     {"--broken", true, SetBroken},
     {"--fault", true, SetFault},
     {"--restart-code", true, SetRestartCode},
+    {"--exception-code", true, SetExceptionCode},
     {"--verbose", false,
      [](const std::string&, Options& o) {
          o.verbose = true;
@@ -151,19 +155,27 @@ std::string UsageText() {
         "Prints the terminal's device path as the first line, then serves until SIGINT or SIGTERM.\n"
         "\n"
         "  --address N    station address, 1 to 255 (default 1)\n"
-        "  --baud RATE    line rate in bit/s (default 9600): 300 600 1200 2400 4800 9600 19200\n"
-        "                 38400 43000 56000 57600 115200\n"
+        "  --baud RATE    line rate in bit/s (default 9600), one of\n"
+        "                 " +
+        RateListText(false) +
+        "\n"
         "  --stop 1|2     stop bits (default 1)\n"
         "  --link PATH    also make the symlink PATH to the device; removed on exit. An existing\n"
         "                 PATH is never replaced.\n"
         "  --broken CH    channel CH (1 to 4) reads -2048, a sensor fault; may be repeated\n"
+        "  --restart-code HEX\n"
+        "                 the code (four hex digits) that restarts the module when written to its\n"
+        "                 restart register (default A55A), as the tool's RestartCode setting\n"
         "  --fault MODE   misbehave on purpose; may be repeated. MODE is one of:\n";
     for (const FaultInfo& info : FaultTable) {
         std::string name(info.name);
         name.resize(12, ' ');
         t += "                   " + name + std::string(info.help) + "\n";
     }
-    t += "  --verbose      log every frame heard and sent on standard error\n"
+    t += "  --exception-code HH\n"
+         "                 the exception fault answers with code HH (any, 00 to FF); implies\n"
+         "                 --fault exception\n"
+         "  --verbose      log every frame heard and sent on standard error\n"
          "  --help         show this text\n"
          "\n"
          "The module answers only while the rate and stop bits set on the terminal's device end equal\n"

@@ -20,6 +20,7 @@ struct Options {
     FaultSet faults;
     bool verbose = false;
     std::uint16_t restartCode = RestartCode;
+    std::uint8_t exceptionCode = 0x02; // what the exception fault answers with
 };
 
 struct ParseResult {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/server.h"
 
+#include "codec/crc16.h"
 #include "codec/hexframe.h"
 #include "device/registers.h"
 #include "sim/pacer.h"
@@ -102,20 +103,37 @@ void Server::Serve(const ByteArray& frame) {
     slave_.SetAddress(model_.ActiveAddress()); // a restart may have changed it
     framer_.SetCharacterMicros(CharacterMicros(model_.ActiveLine()));
     if (reply.empty() || options_.faults.Has(Fault::Mute)) return;
-    SleepUntilMicros(heardAt + Framer::TurnaroundMicros(CharacterMicros(line)));
+    SleepUntilMicros(heardAt + (options_.faults.Has(Fault::Late)
+                                    ? LateReplyMs * 1000LL
+                                    : Framer::TurnaroundMicros(CharacterMicros(line))));
     if (options_.faults.Has(Fault::Flood) && !flooded_) {
         flooded_ = true;
         Flood();
         return;
     }
     if (options_.faults.Has(Fault::BadCrc)) CorruptTrailer(reply);
+    if (options_.faults.Has(Fault::Truncated)) reply.resize(SlowSplitPoint(reply.size()));
+    if (options_.faults.Has(Fault::Trailing))
+        reply.insert(reply.end(), TrailingBytes.begin(), TrailingBytes.end());
     Send(std::move(reply), line);
 }
 
 ByteArray Server::Answer(const ByteArray& request) {
-    if (options_.faults.Has(Fault::Exception))
-        return slave_.ReplyException(request, Exception::IllegalAddress);
+    if (options_.faults.Has(Fault::Exception)) {
+        // Built here: libmodbus sends only the codes it knows.
+        ByteArray r{model_.ActiveAddress(), static_cast<std::uint8_t>(request[1] | Func::ExceptionBit),
+                    options_.exceptionCode};
+        std::uint8_t lo = 0, hi = 0;
+        GetCRC(r, static_cast<int>(r.size()), lo, hi);
+        r.push_back(lo);
+        r.push_back(hi);
+        return r;
+    }
     const std::uint8_t function = request[1];
+    // libmodbus echoes a write without looking at the register bank.
+    if (options_.faults.Has(Fault::Forget) &&
+        (function == Func::WriteSingle || function == Func::WriteMultiple))
+        return slave_.Reply(request);
     std::uint8_t code = Exception::None;
     std::vector<std::uint16_t> values;
     if (function == Func::ReadHolding) {

@@ -2,6 +2,8 @@
 // Kept apart from <termios.h>: the kernel's termios2 definitions clash with the C library's.
 #include "sim/termline.h"
 
+#include "serial/termrate.h"
+
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
@@ -16,12 +18,9 @@ std::optional<TerminalLine> ReadTerminalLine(int fd) {
 bool SetTerminalLine(int fd, const TerminalLine& line) {
     struct termios2 t {};
     if (ioctl(fd, TCGETS2, &t) != 0) return false;
-    t.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT) | CSTOPB);
-    t.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
+    t.c_cflag &= ~CSTOPB;
     if (line.twoStopBits) t.c_cflag |= CSTOPB;
-    t.c_ispeed = static_cast<speed_t>(line.rate);
-    t.c_ospeed = static_cast<speed_t>(line.rate);
-    return ioctl(fd, TCSETS2, &t) == 0;
+    return ioctl(fd, TCSETS2, &t) == 0 && SetTerminalRate(fd, line.rate);
 }
 
 } // namespace tk86::sim

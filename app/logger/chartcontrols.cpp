@@ -5,6 +5,7 @@
 #include "app/logger/limitsdialog.h"
 #include "app/logger/loggertexts.h"
 #include "app/logger/trendchart.h"
+#include "device/valuetext.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
@@ -169,7 +170,7 @@ void ChartControls::Retranslate() {
     axes_->setItemText(1, text::SecondAxis());
     axes_->setItemText(2, text::OwnAxes());
     stationLabel_->setText(text::Station());
-    limitState_->setText(LimitState());
+    ShowLimitState();
 }
 
 void ChartControls::SetLogging(bool logging) {
@@ -177,7 +178,7 @@ void ChartControls::SetLogging(bool logging) {
     if (logging && !logging_) {
         side_.fill(Side::Inside);
         outside_.fill(std::nullopt);
-        limitState_->clear();
+        ShowLimitState();
     }
     logging_ = logging;
     openRecord_->setEnabled(!logging);
@@ -244,7 +245,7 @@ bool ChartControls::OpenRecord(const QString& path) {
     const std::vector<int> stations = RecordStations(record);
     showing_ = true;
     outside_.fill(std::nullopt);
-    limitState_->clear();
+    ShowLimitState();
     station_->clear();
     const bool several = stations.size() > 1;
     stationLabel_->setVisible(several);
@@ -336,7 +337,7 @@ void ChartControls::SetLimits(const Limits& limits) {
     }
 }
 
-std::string ChartControls::MarkLimits(const LogRow& row) {
+void ChartControls::MarkLimits(const LogRow& row) {
     bool newly = false;
     for (std::size_t c = 0; c < LimitChannels; ++c) {
         const Side side = Check(limits_[c], row.tenths[c]);
@@ -344,12 +345,23 @@ std::string ChartControls::MarkLimits(const LogRow& row) {
         side_[c] = side;
         outside_[c] = side == Side::Inside ? std::nullopt : row.tenths[c];
     }
-    limitState_->setText(LimitState());
-    if (newly) emit StatusText(LimitState());
-    return LimitMarks(limits_, row.tenths);
+    ShowLimitState();
+    if (newly) emit StatusText([which = OutsideValues()] { return text::OutsideLimits(which); });
+}
+
+// Its name is what it is ("超限状态"); a screen reader finds what it says in its description.
+void ChartControls::ShowLimitState() {
+    const QString state = LimitState();
+    limitState_->setText(state);
+    limitState_->setAccessibleDescription(state);
 }
 
 QString ChartControls::LimitState() const {
+    const QString which = OutsideValues();
+    return which.isEmpty() ? QString() : text::OutsideLimits(which);
+}
+
+QString ChartControls::OutsideValues() const {
     QStringList which;
     for (std::size_t c = 0; c < LimitChannels; ++c) {
         if (!outside_[c]) continue;
@@ -360,7 +372,7 @@ QString ChartControls::LimitState() const {
                      .arg(Tenths(*outside_[c]), low ? QStringLiteral("<") : QStringLiteral(">"),
                           Tenths(limit));
     }
-    return which.isEmpty() ? QString() : text::OutsideLimits(which.join(QStringLiteral(", ")));
+    return which.join(QStringLiteral(", "));
 }
 
 } // namespace tk86::logger

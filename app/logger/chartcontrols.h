@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -52,13 +53,13 @@ public:
 
     const Limits& CurrentLimits() const { return limits_; }
     void SetLimits(const Limits& limits);
-    // A logged row's limits cell (LimitMarks); shows which of its values are outside.
-    std::string MarkLimits(const LogRow& row);
+    // Shows which of a logged row's values are outside their limits.
+    void MarkLimits(const LogRow& row);
     QString LimitState() const;
 
 signals:
-    // A value went outside its limits: for the main window's status bar.
-    void StatusText(const QString& text);
+    // A value went outside its limits: for the main window's status bar, in the language in use.
+    void StatusText(std::function<QString()> text);
     // The record shown (or none) changed what logStats shows.
     void StatsChanged();
 
@@ -70,6 +71,9 @@ private:
     void OnAxes(int index);
     void OnRightAxis(std::size_t series, bool right);
     QString StartFolder() const;
+    void ShowLimitState();
+    // "CH1 351.2 > 350, CH3 12 < 20", the same in either language; empty when all are inside.
+    QString OutsideValues() const;
 
     QWidget& window_;
     TrendChart& chart_;

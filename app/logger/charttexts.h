@@ -108,7 +108,7 @@ inline QString LimitNotANumber(const QString& channel) {
 inline QString LimitsCrossed(const QString& channel) {
     return QCoreApplication::translate("frmLogger", "%1 的下限须小于上限").arg(channel);
 }
-// The logger's limit state and the status bar: "超限: CH1 351.2 > 350.0, CH3 12.0 < 20.0".
+// The logger's limit state and the status bar: "超限: CH1 351.2 > 350, CH3 12 < 20".
 inline QString OutsideLimits(const QString& which) {
     return QCoreApplication::translate("frmLogger", "超限: %1").arg(which);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/csvlog.h"
 
+#include "device/valuetext.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -37,13 +39,6 @@ std::string IsoLocalTime(std::chrono::system_clock::time_point time) {
     std::snprintf(out, sizeof out, "%s.%03d%c%02ld:%02ld", stamp, millis, offset < 0 ? '-' : '+',
                   absOffset / 3600, (absOffset % 3600) / 60);
     return out;
-}
-
-std::string TenthsText(int tenths) {
-    const int whole = tenths / 10;
-    const int frac = (tenths < 0 ? -tenths : tenths) % 10;
-    std::string text = (tenths < 0 && whole == 0) ? "-0" : std::to_string(whole);
-    return text + "." + std::to_string(frac);
 }
 
 std::optional<int> ParseTenths(std::string_view text) {
@@ -87,76 +82,6 @@ std::string CsvLineWithLimits(const LogRow& row, std::string_view limits) {
     std::string line = CsvLine(row);
     line.insert(line.size() - 1, "," + std::string(limits));
     return line;
-}
-
-CsvFile::~CsvFile() {
-    Close();
-}
-
-namespace {
-std::string ErrorText(int error) {
-    return std::strerror(error);
-}
-
-// The existing file's first line ends in the limits column.
-bool HeaderHasLimits(int fd) {
-    char head[256];
-    const ssize_t n = ::pread(fd, head, sizeof head, 0);
-    if (n <= 0) return false;
-    std::string_view line(head, static_cast<std::size_t>(n));
-    line = line.substr(0, line.find('\n'));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    constexpr std::string_view Column = ",limits";
-    return line.size() >= Column.size() && line.substr(line.size() - Column.size()) == Column;
-}
-} // namespace
-
-std::string CsvFile::Open(const std::string& path, bool limitsColumn) {
-    Close();
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return ErrorText(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
-        ::close(fd);
-        return ErrorText(error);
-    }
-    fd_ = fd;
-    limits_ = st.st_size == 0 ? limitsColumn : HeaderHasLimits(fd);
-    std::string start;
-    if (st.st_size == 0) {
-        start = limits_ ? CsvHeaderWithLimits() : CsvHeader();
-    } else {
-        char last = '\n';
-        if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') start = "\n";
-    }
-    if (start.empty()) return {};
-    std::string error = Write(start);
-    if (!error.empty()) Close();
-    return error;
-}
-
-std::string CsvFile::Append(const LogRow& row, std::string_view limits) {
-    if (fd_ < 0) return ErrorText(EBADF);
-    return Write(limits_ ? CsvLineWithLimits(row, limits) : CsvLine(row));
-}
-
-std::string CsvFile::Write(std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd_, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return ErrorText(errno);
-        }
-        if (n == 0) return ErrorText(ENOSPC);
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-}
-
-void CsvFile::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
 }
 
 } // namespace tk86::logger

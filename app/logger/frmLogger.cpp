@@ -2,18 +2,26 @@
 #include "app/logger/frmLogger.h"
 
 #include "app/logger/chartcontrols.h"
+#include "app/logger/csvtexts.h"
+#include "app/logger/loggerplace.h"
 #include "app/logger/loggertexts.h"
 #include "app/logger/trendchart.h"
+#include "app/look/accessiblenames.h"
+#include "app/window/elidedlabel.h"
 #include "app/window/frmMain.h"
+#include "app/window/windowreads.h"
 #include "device/replies.h"
+#include "platform/clock.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
+#include "platform/timer.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,23 +37,11 @@ const QString Section = QStringLiteral("Config");
 const QString IntervalKey = QStringLiteral("LogInterval");
 const QString FileKey = QStringLiteral("LogFile");
 constexpr int DefaultInterval = 2;
+constexpr int SyncMs = 10000;
 
 QString App() {
     return tk86::ExecutableBaseName();
 }
-
-// The main window as the cycle sees it.
-class WindowTarget final : public tk86::logger::LogTarget {
-public:
-    explicit WindowTarget(frmMain& w) : w_(w) {}
-    bool Press(std::string_view button) override { return w_.Press(button); }
-    bool Busy() const override { return w_.Busy(); }
-    bool PortIsOpen() const override { return w_.PortIsOpen(); }
-    void HoldPresses(bool hold) override { w_.HoldPresses(hold); }
-
-private:
-    frmMain& w_;
-};
 
 template <typename T> T* Named(T* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -55,9 +51,13 @@ template <typename T> T* Named(T* widget, const char* name) {
 } // namespace
 
 frmLogger::frmLogger(frmMain& window)
-    : QWidget(&window, Qt::Window), window_(window), target_(std::make_unique<WindowTarget>(window)) {
+    : QWidget(&window, Qt::Window), window_(window), target_(new tk86::WindowReads(window, this)) {
     setObjectName(QStringLiteral("frmLogger"));
+    tk86::InstallWindowAccessibility(staticMetaObject.className());
     cycle_ = new tk86::logger::LogCycle(*target_, this);
+    syncTimer_ = tk86::CreateTimer(this);
+    syncTimer_->setObjectName(QStringLiteral("logSyncTimer"));
+    syncTimer_->SetInterval(SyncMs);
 
     logInterval = Named(new QSpinBox(this), "logInterval");
     logInterval->setRange(1, 3600);
@@ -70,7 +70,8 @@ frmLogger::frmLogger(frmMain& window)
     logFile->setText(
         tk86::GetSetting(App(), Section, FileKey, QDir::home().filePath(QStringLiteral("tk86-data.csv"))));
     logBrowse = Named(new QPushButton(this), "logBrowse");
-    logStats = Named(new QLabel(this), "logStats");
+    // Its text may grow long (a file error): the window keeps its width and the text is shortened.
+    logStats = Named(new tk86::ElidedLabel(this), "logStats");
     logChart = new tk86::logger::TrendChart(this);
 
     auto* run = new QHBoxLayout;
@@ -99,17 +100,19 @@ frmLogger::frmLogger(frmMain& window)
     connect(logBrowse, &QPushButton::clicked, this, &frmLogger::Browse);
     connect(logInterval, &QSpinBox::valueChanged, this,
             [](int v) { tk86::SaveSetting(App(), Section, IntervalKey, QString::number(v)); });
-    connect(&window_, &frmMain::ReplyHandled, cycle_, &tk86::logger::LogCycle::OnOutcome);
-    connect(&window_, &frmMain::PortClosed, cycle_, &tk86::logger::LogCycle::OnPortClosed);
+    connect(target_, &tk86::WindowReads::Outcome, cycle_, &tk86::logger::LogCycle::OnOutcome);
+    connect(target_, &tk86::WindowReads::PortClosed, cycle_, &tk86::logger::LogCycle::OnPortClosed);
     connect(cycle_, &tk86::logger::LogCycle::RowReady, this, &frmLogger::OnRow);
     connect(cycle_, &tk86::logger::LogCycle::StatsChanged, this, &frmLogger::ShowStats);
     connect(cycle_, &tk86::logger::LogCycle::Ended, this, &frmLogger::OnEnded);
+    connect(syncTimer_, &tk86::Timer::Tick, this, &frmLogger::SyncFile);
     ShowStats();
     ShowState();
 }
 
 // The main window unloads the logger first, so the cycle may still release its hold on the buttons.
 frmLogger::~frmLogger() {
+    if (isVisible()) tk86::logger::RememberPlace(this);
     disconnect(cycle_, nullptr, this, nullptr);
     cycle_->Stop();
 }
@@ -118,33 +121,41 @@ bool frmLogger::Logging() const {
     return cycle_->Running();
 }
 
-void frmLogger::Refuse(const QString& why) {
+// Logging did not start: the window says why, the main window's status bar that it did not start.
+void frmLogger::Refuse(std::function<QString()> why) {
     endText_ = why;
     ShowStats();
-    window_.ShowStatusText(text::Ended(why));
-    tk86::ShowMessage(why, tk86::MsgIcon::Information, text::WindowTitle(), this);
+    window_.ShowStatusText([why] { return text::NotStarted(why()); });
+    tk86::ShowMessage(why(), tk86::MsgIcon::Information, text::WindowTitle(), this);
 }
 
 bool frmLogger::StartLogging() {
     if (Logging()) return true;
     const QString path = logFile->text().trimmed();
     if (path.isEmpty()) {
-        Refuse(text::NoFile());
+        Refuse(text::NoFile);
         return false;
     }
     tk86::SaveSetting(App(), Section, FileKey, path);
     tk86::SaveSetting(App(), Section, IntervalKey, QString::number(logInterval->value()));
-    const std::string error = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString(),
-                                         AnySet(chart_->CurrentLimits()));
-    if (!error.empty()) {
-        Refuse(text::FileFailed(QString::fromLocal8Bit(error.c_str())));
+    const auto opened = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString(),
+                                   AnySet(chart_->CurrentLimits()));
+    if (!opened.ok()) {
+        fileNotice_.clear();
+        Refuse([why = text::FileProblem(opened, path)] { return text::FileFailed(why); });
         return false;
     }
-    endText_.clear();
+    filePath_ = path;
+    fileNotice_ = text::FileNotice(opened, path);
+    endText_ = nullptr;
     fileError_.clear();
     chart_->LeaveRecord();
     logChart->Clear();
+    syncTimer_->SetEnabled(true);
+    // A run that ends within its start (the port closed, a request refused) never ran.
+    starting_ = true;
     cycle_->Start(logInterval->value());
+    starting_ = false;
     ShowState();
     return Logging();
 }
@@ -153,41 +164,63 @@ void frmLogger::StopLogging() {
     cycle_->Stop(tk86::logger::EndReason::User);
 }
 
+// Only a row that reached the file is drawn (and counted, by the cycle: a stop here uncounts it).
 void frmLogger::OnRow(const tk86::logger::LogRow& row) {
-    const std::string error = file_.Append(row, chart_->MarkLimits(row));
+    const auto written = file_.Append(row, tk86::logger::LimitMarks(chart_->CurrentLimits(), row.tenths));
+    if (!written.ok()) {
+        fileError_ = text::FileProblem(written, filePath_);
+        cycle_->Stop(tk86::logger::EndReason::FileFailed);
+        return;
+    }
+    if (const QString notice = text::FileNotice(written, filePath_); !notice.isEmpty()) fileNotice_ = notice;
+    chart_->MarkLimits(row);
     logChart->Append(
         std::chrono::duration_cast<std::chrono::milliseconds>(row.time.time_since_epoch()).count(),
         row.tenths);
-    if (!error.empty()) {
-        fileError_ = QString::fromLocal8Bit(error.c_str());
-        cycle_->Stop(tk86::logger::EndReason::FileFailed);
-    }
+}
+
+void frmLogger::SyncFile() {
+    const auto synced = file_.Sync();
+    if (synced.ok()) return;
+    fileError_ = text::FileProblem(synced, filePath_);
+    cycle_->Stop(tk86::logger::EndReason::FileFailed);
 }
 
 void frmLogger::OnEnded(tk86::logger::EndReason reason) {
-    file_.Close();
-    if (reason == tk86::logger::EndReason::FileFailed) {
-        endText_ = text::FileFailed(fileError_);
-        tk86::ShowMessage(endText_, tk86::MsgIcon::Information, text::WindowTitle(), this);
-    } else {
-        endText_ = text::Reason(reason);
+    syncTimer_->SetEnabled(false);
+    // The last rows reach the disk before logging counts as ended.
+    const auto closed = file_.Close();
+    if (!closed.ok() && reason != tk86::logger::EndReason::FileFailed) {
+        fileError_ = text::FileProblem(closed, filePath_);
+        reason = tk86::logger::EndReason::FileFailed;
     }
-    if (reason != tk86::logger::EndReason::User) window_.ShowStatusText(text::Ended(endText_));
+    const bool failed = reason == tk86::logger::EndReason::FileFailed;
+    if (failed)
+        endText_ = [why = fileError_] { return text::FileFailed(why); };
+    else
+        endText_ = [reason] { return text::Reason(reason); };
+    if (starting_)
+        window_.ShowStatusText([why = endText_] { return text::NotStarted(why()); });
+    else if (reason != tk86::logger::EndReason::User)
+        window_.ShowStatusText([why = endText_] { return text::Ended(why()); });
+    // The window shows that logging has stopped while the box is up.
     ShowStats();
     ShowState();
+    if (failed) tk86::ShowMessage(endText_(), tk86::MsgIcon::Information, text::WindowTitle(), this);
 }
 
 void frmLogger::ShowStats() {
     if (chart_->ShowingRecord()) {
-        logStats->setText(chart_->RecordStats());
+        logStats->SetText(chart_->RecordStats());
         return;
     }
     QString s = text::Stats(cycle_->Stats());
     if (Logging())
         s += QStringLiteral("  ") + text::Running();
-    else if (!endText_.isEmpty())
-        s += QStringLiteral("  ") + endText_;
-    logStats->setText(s);
+    else if (endText_)
+        s += QStringLiteral("  ") + endText_();
+    if (!fileNotice_.isEmpty()) s += QStringLiteral("  ") + fileNotice_;
+    logStats->SetText(s);
 }
 
 void frmLogger::ShowState() {
@@ -211,7 +244,17 @@ void frmLogger::Browse() {
 
 void frmLogger::closeEvent(QCloseEvent* event) {
     StopLogging();
+    tk86::logger::RememberPlace(this);
     event->accept();
+}
+
+// Escape closes it, as it closes a dialog.
+void frmLogger::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmLogger::Retranslate() {
@@ -223,6 +266,7 @@ void frmLogger::Retranslate() {
     fileLabel_->setText(text::File());
     logChart->Retranslate();
     chart_->Retranslate();
+    tk86::NameControls(this);
 }
 
 void frmLogger::changeEvent(QEvent* event) {

@@ -4,11 +4,11 @@
 // the run, and the live chart. Beside the main window, not modal; closing it stops logging. Its reads
 // go through the main window's buttons (LogCycle), so the fields, the monitor and every reply rule
 // work for them as for a click.
-#include "app/logger/csvlog.h"
+#include "app/logger/csvfile.h"
 #include "app/logger/logcycle.h"
 
 #include <QWidget>
-#include <memory>
+#include <functional>
 
 class frmMain;
 class QLabel;
@@ -16,6 +16,12 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
+
+namespace tk86 {
+class ElidedLabel;
+class Timer;
+class WindowReads;
+} // namespace tk86
 
 namespace tk86::logger {
 class ChartControls;
@@ -30,6 +36,7 @@ public:
 
     tk86::logger::LogCycle& Cycle() { return *cycle_; }
     tk86::logger::ChartControls& Chart() { return *chart_; }
+    const tk86::logger::CsvFile& File() const { return file_; }
     bool Logging() const;
     // Starts as the start button does; false (and told why) when it cannot.
     bool StartLogging();
@@ -38,6 +45,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Sets every text of the window, in the language now chosen.
@@ -45,25 +53,32 @@ private:
     void Browse();
     void OnRow(const tk86::logger::LogRow& row);
     void OnEnded(tk86::logger::EndReason reason);
+    void SyncFile();
     void ShowStats();
     void ShowState();
-    void Refuse(const QString& why);
+    void Refuse(std::function<QString()> why);
     // The chart's menus and controls (frmLogger_chart.cpp).
     void SetUpChart(QVBoxLayout& layout);
 
     frmMain& window_;
-    std::unique_ptr<tk86::logger::LogTarget> target_;
+    tk86::WindowReads* target_ = nullptr;
     tk86::logger::LogCycle* cycle_ = nullptr;
     tk86::logger::CsvFile file_;
+    QString filePath_; // the file logged into, as the user typed it
     QString fileError_;
-    QString endText_;
+    QString fileNotice_; // what was done to the file this run (a cut line dropped, a file made anew)
+    // Why the last run ended, or did not start, in the language in use.
+    std::function<QString()> endText_;
+    bool starting_ = false;
+    // The rows reach the disk at least this often, not only the page cache.
+    tk86::Timer* syncTimer_ = nullptr;
 
     QSpinBox* logInterval = nullptr;
     QPushButton* logStart = nullptr;
     QPushButton* logStop = nullptr;
     QLineEdit* logFile = nullptr;
     QPushButton* logBrowse = nullptr;
-    QLabel* logStats = nullptr;
+    tk86::ElidedLabel* logStats = nullptr;
     tk86::logger::TrendChart* logChart = nullptr;
     tk86::logger::ChartControls* chart_ = nullptr;
     QLabel* intervalLabel_ = nullptr;

@@ -3,6 +3,8 @@
 
 #include "app/logger/charttexts.h"
 #include "app/logger/loggertexts.h"
+#include "app/look/accessiblenames.h"
+#include "device/valuetext.h"
 #include "platform/messagebox.h"
 
 #include <QDialogButtonBox>
@@ -49,6 +51,7 @@ LimitsDialog::LimitsDialog(const Limits& limits, QWidget* parent) : QDialog(pare
     layout->addLayout(grid);
     layout->addWidget(new QLabel(text::LimitsHint(), this));
     layout->addWidget(buttons);
+    tk86::NameControls(this);
 }
 
 void LimitsDialog::accept() {

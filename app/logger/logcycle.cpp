@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/logcycle.h"
 
-#include "device/replies.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
-
-#include <array>
 
 namespace tk86::logger {
 
 namespace {
 
-// The fields of each value column, as the replies name them.
-constexpr std::array<std::string_view, ValueCount> Fields = {"CH1", "CH2", "CH3", "CH4", "device_Temp"};
+// The CSV column of the internal temperature, after the four channels.
+constexpr std::size_t InternalColumn = 4;
 
 } // namespace
 
@@ -28,7 +25,7 @@ LogCycle::LogCycle(LogTarget& target, QObject* parent)
 
 void LogCycle::OnStepTimer() {
     stepTimer_->SetEnabled(false);
-    if (running_ && stage_ == Stage::Internal && !awaiting_) SendStep(InternalButton);
+    if (running_ && stage_ == Stage::Internal && !awaiting_) SendStep(LogRead::InternalTemperature);
 }
 
 LogCycle::~LogCycle() = default;
@@ -92,13 +89,13 @@ void LogCycle::BeginCycle() {
     row_ = LogRow{wall_(), {}};
     stage_ = Stage::Temps;
     target_.HoldPresses(true);
-    SendStep(TempsButton);
+    SendStep(LogRead::Temperatures);
 }
 
-void LogCycle::SendStep(std::string_view button) {
+void LogCycle::SendStep(LogRead what) {
     pressing_ = true;
     sendFailed_ = false;
-    const bool sent = target_.Press(button);
+    const bool sent = target_.Request(what);
     pressing_ = false;
     if (!running_) return;
     if (!sent) {
@@ -110,11 +107,12 @@ void LogCycle::SendStep(std::string_view button) {
     awaiting_ = true;
 }
 
-void LogCycle::OnOutcome(tk86::Pending, const tk86::ReplyOutcome& outcome) {
+void LogCycle::OnOutcome(const ReadOutcome& outcome) {
+    using Status = ReadOutcome::Status;
     if (!running_) return;
     if (pressing_) {
-        // A reply settled for the request before, or this press failing on the line.
-        if (outcome.status == tk86::ReplyStatus::SendFailed) sendFailed_ = true;
+        // A reply settled for the request before, or this request failing on the line.
+        if (outcome.status == Status::SendFailed) sendFailed_ = true;
         return;
     }
     // Replies to the user's own presses, between cycles, are not logged.
@@ -122,17 +120,18 @@ void LogCycle::OnOutcome(tk86::Pending, const tk86::ReplyOutcome& outcome) {
         RunDue();
         return;
     }
-    if (outcome.status == tk86::ReplyStatus::Unrequested || outcome.status == tk86::ReplyStatus::Ignored)
-        return;
+    if (outcome.status == Status::NoRequest) return;
     awaiting_ = false;
-    if (outcome.status == tk86::ReplyStatus::SendFailed) {
+    if (outcome.status == Status::SendFailed) {
         Stop(EndReason::DeviceGone);
         return;
     }
-    if (outcome.status == tk86::ReplyStatus::Answered) {
-        for (const tk86::FieldUpdate& update : outcome.updates)
-            for (std::size_t i = 0; i < Fields.size(); ++i)
-                if (update.control == Fields[i]) row_.tenths[i] = ParseTenths(update.text);
+    if (outcome.status == Status::Values) {
+        if (stage_ == Stage::Temps)
+            for (std::size_t i = 0; i < outcome.channels.size(); ++i)
+                row_.tenths[i] = outcome.channels[i].Tenths();
+        else
+            row_.tenths[InternalColumn] = outcome.internal.Tenths();
     } else {
         ++stats_.missed;
     }
@@ -146,8 +145,9 @@ void LogCycle::OnOutcome(tk86::Pending, const tk86::ReplyOutcome& outcome) {
 
 void LogCycle::FinishCycle() {
     stage_ = Stage::Idle;
-    ++stats_.cycles;
     emit RowReady(row_);
+    // A row whose handler stopped (it could not be written) is not counted.
+    if (running_) ++stats_.cycles;
     // The user's presses go out now, between this cycle and the next.
     target_.HoldPresses(false);
     if (!running_) return;

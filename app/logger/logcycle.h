@@ -7,31 +7,17 @@
 // reads take about a second by the window's reply rules, so at 1 s a plain "skip when busy" would
 // drop every other cycle.) Runs on the Timer seam, so its schedule is tested on virtual time.
 #include "app/logger/csvlog.h"
-#include "device/commands.h"
+#include "app/logger/logtarget.h"
 
 #include <QObject>
 #include <chrono>
 #include <functional>
-#include <string_view>
 
 namespace tk86 {
-struct ReplyOutcome;
 class Timer;
 } // namespace tk86
 
 namespace tk86::logger {
-
-// What the cycle needs of the window (frmMain gives it; tests may give their own).
-class LogTarget {
-public:
-    virtual ~LogTarget() = default;
-    // A command button's press; false when nothing went out.
-    virtual bool Press(std::string_view button) = 0;
-    virtual bool Busy() const = 0;
-    virtual bool PortIsOpen() const = 0;
-    // The user's presses wait while held and go out when released.
-    virtual void HoldPresses(bool hold) = 0;
-};
 
 // Why logging ended.
 enum class EndReason {
@@ -43,7 +29,7 @@ enum class EndReason {
 };
 
 struct LogStats {
-    int cycles = 0;  // rows made
+    int cycles = 0;  // rows kept (not one whose handler stopped logging)
     int missed = 0;  // reads that got no usable reply
     int skipped = 0; // cycles that could not start before the next fell due
 };
@@ -52,10 +38,6 @@ class LogCycle : public QObject {
     Q_OBJECT
 public:
     using WallClock = std::function<std::chrono::system_clock::time_point()>;
-
-    // The buttons each cycle presses, in order.
-    static constexpr std::string_view TempsButton = "Command12";
-    static constexpr std::string_view InternalButton = "Command37";
 
     explicit LogCycle(LogTarget& target, QObject* parent = nullptr);
     ~LogCycle() override;
@@ -68,8 +50,8 @@ public:
     bool Running() const { return running_; }
     const LogStats& Stats() const { return stats_; }
 
-    // The window's ReplyHandled and PortClosed.
-    void OnOutcome(tk86::Pending pending, const tk86::ReplyOutcome& outcome);
+    // What each request came to (the logger's and the user's), and the port closed by the user.
+    void OnOutcome(const tk86::logger::ReadOutcome& outcome);
     void OnPortClosed();
 
 signals:
@@ -83,7 +65,7 @@ private:
     void OnTick();
     void OnStepTimer();
     void BeginCycle();
-    void SendStep(std::string_view button);
+    void SendStep(LogRead what);
     void FinishCycle();
     // Starts the cycle that fell due while busy, once nothing is awaited.
     void RunDue();
@@ -97,7 +79,7 @@ private:
     bool running_ = false;
     Stage stage_ = Stage::Idle;
     bool pressing_ = false;   // inside the window's press: outcomes there are the request before's
-    bool sendFailed_ = false; // the press ended in SendFailed
+    bool sendFailed_ = false; // the request failed on the line
     bool awaiting_ = false;   // the next outcome answers this cycle's request
     bool due_ = false;        // a cycle fell due while busy
     LogRow row_;

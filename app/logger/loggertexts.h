@@ -80,5 +80,9 @@ inline QString Reason(EndReason reason) {
 inline QString Ended(const QString& why) {
     return QCoreApplication::translate("frmLogger", "数据记录已停止: ") + why;
 }
+// ... and when it could not start.
+inline QString NotStarted(const QString& why) {
+    return QCoreApplication::translate("frmLogger", "数据记录未开始: ") + why;
+}
 
 } // namespace tk86::logger::text

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/logger/logselftest.h"
 #include "app/startup/Module1.h"
 #include "app/startup/appsetup.h"
 #include "app/startup/commandline.h"
+#include "app/startup/logselftest.h"
 #include "app/startup/selftest.h"
 #include "app/startup/stopsignals.h"
 
@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
     tk86::ArmSelfTest();
     tk86::ArmLogSelfTest();
     Module1::Main();
-    return app.exec();
+    return tk86::RunEventLoop();
 }

@@ -39,15 +39,18 @@ void DefaultDisposition() {
     }
 }
 
-// On the event loop: every window closes the normal way, the main window's unload included, and
-// the loop ends with status 0.
+bool stopping = false;
+
+// On whichever event loop runs, perhaps a message box's: every loop ends, with status 0. The windows
+// close once they all have (RunEventLoop): closing them here would unload the main window, and with
+// it delete the logger, under a box that the logger (or a cycle of it) still waits on.
 void Stop(QSocketNotifier* notifier) {
     unsigned char drain[16];
     while (::read(pipeRead, drain, sizeof drain) > 0) {
     }
     notifier->setEnabled(false);
     DefaultDisposition();
-    QApplication::closeAllWindows();
+    stopping = true;
     QCoreApplication::exit(0);
 }
 
@@ -58,6 +61,7 @@ bool HandleStopSignals() {
     if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     pipeRead = ends[0];
     pipeWrite = ends[1];
+    stopping = false;
     auto* notifier = new QSocketNotifier(pipeRead, QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] { Stop(notifier); });
 
@@ -73,6 +77,18 @@ bool HandleStopSignals() {
         ::sigaction(s, &action, nullptr);
     }
     return true;
+}
+
+int RunEventLoop() {
+    // A stop taken inside a loop that ran before this one (a box at start-up) ended only that loop.
+    const int status = stopping ? 0 : QApplication::exec();
+    if (stopping) {
+        // Every window closes the normal way, the main window's unload included; a box that a
+        // closing window shows (the logger's last sync failing) returns at once instead of waiting.
+        QCoreApplication::exit(0);
+        QApplication::closeAllWindows();
+    }
+    return status;
 }
 
 } // namespace tk86

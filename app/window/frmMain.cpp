@@ -2,13 +2,16 @@
 #include "app/window/frmMain.h"
 
 #include "app/logger/frmLogger.h"
+#include "app/look/accessiblenames.h"
 #include "app/look/compactcombo.h"
+#include "app/look/instanceslot.h"
 #include "app/look/maker.h"
 #include "app/look/placement.h"
 #include "app/look/titlestyle.h"
 #include "app/look/windowicon.h"
 #include "app/look/winfonts.h"
-#include "app/window/statustext.h"
+#include "app/window/portpanel.h"
+#include "app/window/statusbar.h"
 #include "app/window/typebox.h"
 #include "device/requests.h"
 #include "platform/clock.h"
@@ -92,18 +95,24 @@ frmMain::frmMain(tk86::SerialLib& lib, QWidget* parent)
     timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
 
     BuildMenus();
-    BuildStatusBar();
+    status_ = new tk86::StatusBar(this);
+    setStatusBar(status_);
+    replyDeadline = tk86::CreateTimer(this);
+    replyDeadline->setObjectName(QStringLiteral("replyDeadline"));
+    connect(replyDeadline, &tk86::Timer::Tick, this, &frmMain::OnReplyDeadline);
+    connect(this, &frmMain::ReplyHandled, status_,
+            [this](tk86::Pending, const tk86::ReplyOutcome& outcome) { status_->ShowOutcome(outcome); });
     Retranslate();
     // The window is as large as the client area and the two bars, and stays so.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
 
     ConnectWindowControls();
-    ConnectPortPanel();
     Form_Load();
     ConnectCommands();
     ConnectAutoSearch();
-    tk86::CentreOnScreen(this);
+    // A second instance opens a step away from the first, not exactly over it.
+    tk86::CentreOnScreen(this, tk86::InstanceSlot());
 }
 
 frmMain::~frmMain() {
@@ -116,27 +125,36 @@ void frmMain::Form_Load() {
     oComm = new tk86::cComm(lib_, this);
     oComm->setObjectName(QStringLiteral("oComm"));
     ReadRestartCode();
-    ui->StopBit->setCurrentIndex(0);
-    ui->Parity->setCurrentIndex(0);
+    panel_ = new tk86::PortPanel(
+        {ui->ComboPort, ui->Combt, ui->StopBit, ui->Parity, ui->cmdOpenPort, ui->cmdClosePort}, *oComm, this);
+    ConnectPortPanel();
+    panel_->SelectFirstLineChoices();
     oComm->InitObject(timerPCComm);
     SetButtonState();
-    FillPortList();
-    RestoreBaudrate();
+    panel_->FillPortList();
+    panel_->RestoreLine();
 }
 
 // The restart code must match the module's firmware, so it is a setting: "Config"/"RestartCode", four
 // hex digits. A value that is no such code is not sent to a module: the default stands, and the user
 // reads why on standard error.
 void frmMain::ReadRestartCode() {
-    const QString stored = tk86::GetSetting(tk86::ExecutableBaseName(), QStringLiteral("Config"),
-                                            QStringLiteral("RestartCode"), QString());
-    if (stored.isEmpty()) return;
+    const QString section = QLatin1String(tk86::RestartCodeSection);
+    const QString key = QLatin1String(tk86::RestartCodeKey);
+    const QString stored = tk86::GetSetting(tk86::ExecutableBaseName(), section, key, QString());
+    if (stored.isEmpty()) {
+        // A value that is no text at all (a list) is told as a bad text is.
+        const QVariant v = tk86::GetSettingValue(tk86::ExecutableBaseName(), section, key);
+        if (v.isValid() && v.userType() != QMetaType::QString)
+            std::fprintf(stderr, "tk86: setting RestartCode is not text; using %04X\n", tk86::RestartCode);
+        return;
+    }
     if (const auto code = tk86::ParseRestartCode(stored.toStdString())) {
         RestartCode = *code;
         return;
     }
-    std::fprintf(stderr, "tk86: setting RestartCode \"%s\" is not four hex digits; using %04X\n",
-                 qUtf8Printable(stored), tk86::RestartCode);
+    std::fprintf(stderr, "tk86: setting %s \"%s\" is not four hex digits; using %s\n", tk86::RestartCodeKey,
+                 qUtf8Printable(stored), tk86::RestartCodeText(tk86::DefaultRestartCode).c_str());
 }
 
 void frmMain::Form_Unload() {
@@ -184,9 +202,9 @@ void frmMain::Retranslate() {
         ++it;
     }
     RetranslateMenus();
+    tk86::NameControls(this);
+    status_->Retranslate();
     ShowPortStatus();
-    ShowCounters();
-    if (lastOutcome) statusOutcome->setText(tk86::OutcomeText(*lastOutcome));
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -196,10 +214,43 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::SetButtonState() {
     const bool open = oComm && oComm->PortOpen() != 0;
-    ui->ComboPort->setEnabled(!open);
-    ui->cmdOpenPort->setEnabled(!open);
-    ui->cmdClosePort->setEnabled(open);
+    panel_->ShowState(open);
     // The port list is rebuilt only while no port is open.
     actionRefreshPorts->setEnabled(!open);
     ShowPortStatus();
+}
+
+void frmMain::ConnectPortPanel() {
+    connect(panel_, &tk86::PortPanel::Opened, this, &frmMain::OnPortOpened);
+    connect(panel_, &tk86::PortPanel::AboutToClose, this, &frmMain::OnPortClosing);
+    connect(panel_, &tk86::PortPanel::Closed, this, &frmMain::OnPortClosed);
+    connect(panel_, &tk86::PortPanel::PortListFilled, this,
+            [this] { status_->ShowPortHeld(panel_->WhyNoPort()); });
+}
+
+void frmMain::OnPortOpened() {
+    SetButtonState();
+    SetSearchEnabled(false);
+}
+
+void frmMain::OnPortClosing() {
+    // What arrived before the close is still its request's reply; nothing after it is.
+    SettleReply();
+    Request.clear();
+}
+
+void frmMain::OnPortClosed() {
+    replyDeadline->SetEnabled(false);
+    SetButtonState();
+    SetSearchEnabled(true);
+    emit PortClosed();
+}
+
+// The line as it was opened: choices made in the panel since wait for the next open.
+void frmMain::ShowPortStatus() {
+    if (panel_) status_->ShowPort(panel_->Line());
+}
+
+void frmMain::ShowStatusText(std::function<QString()> text) {
+    status_->ShowText(std::move(text));
 }

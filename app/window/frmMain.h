@@ -16,6 +16,7 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,7 +25,6 @@
 #include <vector>
 
 class QAction;
-class QLabel;
 class QMenu;
 class frmLogger;
 namespace Ui {
@@ -35,6 +35,8 @@ struct FieldUpdate;
 struct ReplyOutcome;
 class cComm;
 class cAutoComm;
+class PortPanel;
+class StatusBar;
 class Timer;
 } // namespace tk86
 
@@ -56,15 +58,15 @@ public:
 
     // Presses a command button's row the way a click does (its refusals included); false when nothing
     // went out (a refusal, the port closed, a failed send).
-    bool Press(std::string_view button);
+    bool Press(const tk86::CommandRow& row);
     // A request still awaits its reply (or the auto-search drives the port).
     bool Busy() const;
     bool PortIsOpen() const;
     // While held, the user's button presses wait (built and checked at once, sent when the hold ends),
     // so that a sequence of requests, the data logger's, is not cut into.
     void HoldPresses(bool hold);
-    // Shows a text in the status bar's outcome part.
-    void ShowStatusText(const QString& text);
+    // Shows a text in the status bar's outcome part; it is made again after a language switch.
+    void ShowStatusText(std::function<QString()> text);
 
     // True: frames sent and received are logged into the monitor.
     bool AllowMonitor = false;
@@ -93,12 +95,11 @@ private:
     // language now in use; the form's own texts come from retranslateUi.
     void Retranslate();
 
-    // The port panel (frmMain_panel.cpp).
+    // The port panel's open and close, as they touch the rest of the window.
     void ConnectPortPanel();
-    void FillPortList();
-    void RestoreBaudrate();
-    void OpenPort();  // cmdOpenPort
-    void ClosePort(); // cmdClosePort
+    void OnPortOpened();
+    void OnPortClosing();
+    void OnPortClosed();
 
     // The monitor (frmMain_monitor.cpp).
     void ClearMonitor(); // Command23, "CLR"
@@ -120,14 +121,10 @@ private:
     // Command1 and its menu action are enabled together.
     void SetSearchEnabled(bool enabled);
 
-    // The status bar (frmMain_status.cpp).
-    void BuildStatusBar();
-    void FixStatusBarHeight();
+    // The status bar's port part, and the reply deadline that tells it of a request never answered.
     void ShowPortStatus();
-    void ShowCounters();
     void OnRequestSent();
     void OnReplyDeadline();
-    void ShowOutcome(tk86::Pending pending, const tk86::ReplyOutcome& outcome);
 
     // The command buttons and the replies (frmMain_commands.cpp).
     void ConnectCommands();
@@ -143,7 +140,12 @@ private:
     // about to go out, so bytes that answer nothing are dropped (and logged as dropped).
     void ProcessReply(bool settling = false);
     void SettleReply();
+    // Shows a decoded value in its field, formatted for it.
     void ApplyUpdate(const tk86::FieldUpdate& update);
+    // What a read button does to a field its reply will fill.
+    void Blank(std::string_view control, tk86::BlankHow how);
+    // Shows a text in a text field; `source` is the catalogue's source text it translates, if any.
+    void ShowFieldText(const std::string& control, const QString& text, const char* source = nullptr);
 
     // The hidden auto-search button and the engine's events (frmMain_autosearch.cpp).
     void ConnectAutoSearch();
@@ -157,11 +159,8 @@ private:
     Ui::frmMain* ui = nullptr;
     QAction* actionAutoSearch = nullptr;
     QAction* actionRefreshPorts = nullptr;
-    QLabel* statusPort = nullptr;
-    QLabel* statusCounters = nullptr;
-    QLabel* statusOutcome = nullptr;
-    // What the last request came to, shown again in another language.
-    std::optional<tk86::ReplyOutcome> lastOutcome;
+    tk86::StatusBar* status_ = nullptr;
+    tk86::PortPanel* panel_ = nullptr;
     // The fields that show a text of the catalogue (a channel's "错误"), with its source text, as long
     // as they show it.
     struct TranslatedField {
@@ -171,12 +170,8 @@ private:
     std::map<std::string, TranslatedField> translatedFields;
     // Stops when the reply is handled; a tick means nothing came back.
     tk86::Timer* replyDeadline = nullptr;
-    // Frames sent, replies received, replies refused; CLR resets them.
-    int sentCount = 0, receivedCount = 0, errorCount = 0;
     // The monitor's entries begin with the local time.
     bool timestamps = false;
-    // The rate the port was opened at, for the reply's line time.
-    int openRate = 0;
     // Held from the load to the unload.
     tk86::cComm* oComm = nullptr;
     // Held only while an auto-search runs.

@@ -42,7 +42,9 @@ void frmMain::ConnectAutoSearch() {
 void frmMain::StartAutoSearch() {
     const QString blank = QStringLiteral(" ");
     ui->CH1->setText(blank);
-    ui->bt->setCurrentIndex(0);
+    // The module's rate is not known until a module is found and read: no selection, so that a
+    // press of its 设置 asks for one instead of writing a rate nobody read.
+    ui->bt->setCurrentIndex(-1);
     ui->just1->setText(blank);
     ui->fhGPRSaddr->setText(blank);
 

@@ -3,6 +3,9 @@
 // command table; the window only supplies the controls' contents and applies what decoding returns.
 #include "app/window/frmMain.h"
 
+#include "app/window/portpanel.h"
+#include "app/window/statusbar.h"
+#include "app/window/statustext.h"
 #include "codec/hexframe.h"
 #include "device/commands.h"
 #include "device/replies.h"
@@ -93,22 +96,16 @@ void frmMain::OnCommandButton(const tk86::CommandRow& row) {
 
 bool frmMain::SendRow(const tk86::CommandRow& row, const QString& text) {
     SettleReply();
-    for (std::string_view control : row.blanks) {
-        if (row.blankHow == tk86::BlankHow::Text)
-            ApplyUpdate({std::string(control), tk86::UpdateKind::SetText, " ", -1});
-        else
-            ApplyUpdate({std::string(control), tk86::UpdateKind::SelectIndex, {}, -1});
-    }
+    for (std::string_view control : row.blanks)
+        Blank(control, row.blankHow);
     PendingCmd = row.pending;
     SendCommand(text);
     return !Request.empty();
 }
 
-bool frmMain::Press(std::string_view button) {
-    const tk86::CommandRow* row = tk86::FindCommand(button);
-    if (!row) return false;
-    const auto text = BuildOrRefuse(*row);
-    return text && SendRow(*row, *text);
+bool frmMain::Press(const tk86::CommandRow& row) {
+    const auto text = BuildOrRefuse(row);
+    return text && SendRow(row, *text);
 }
 
 bool frmMain::Busy() const {
@@ -187,34 +184,82 @@ void frmMain::ProcessReply(bool settling) {
     if (AllowMonitor) {
         if (outcome.log)
             AddMonitorLine(tr("接收: ") + CrLf + Hex(outcome.frame));
-        else if (settling)
+        else if (settling || outcome.status == tk86::ReplyStatus::Unrequested)
             AddMonitorLine(tr("丢弃: ") + CrLf + Hex(outcome.frame));
+        else if (outcome.status == tk86::ReplyStatus::BadCrc)
+            // A reply refused for its trailer, so that its bytes can be read.
+            AddMonitorLine(tr("校验错误: ") + CrLf + Hex(outcome.frame));
     }
     emit ReplyHandled(PendingCmd, outcome);
 }
 void frmMain::ApplyUpdate(const tk86::FieldUpdate& update) {
-    const QString name = QString::fromStdString(update.control);
-    if (auto* edit = findChild<QLineEdit*>(name)) {
+    switch (update.kind) {
+    case tk86::ValueKind::ChannelFault:
         // A channel's fault is shown in the window's language and follows a switch of it.
-        if (update.text == tk86::ChannelErrorText) {
-            const QString shown =
-                QCoreApplication::translate(tk86::DeviceTextContext, tk86::ChannelErrorText);
-            edit->setText(shown);
-            translatedFields[update.control] = {tk86::ChannelErrorText, shown};
-        } else {
-            edit->setText(QString::fromStdString(update.text));
-            translatedFields.erase(update.control);
-        }
+        ShowFieldText(update.control,
+                      QCoreApplication::translate(tk86::DeviceTextContext, tk86::ChannelErrorText),
+                      tk86::ChannelErrorText);
+        return;
+    case tk86::ValueKind::Tenths:
+        ShowFieldText(update.control, QString::fromStdString(tk86::TenthsText(update.value)));
+        return;
+    case tk86::ValueKind::Unsigned:
+        ShowFieldText(update.control, QString::number(update.value));
+        return;
+    case tk86::ValueKind::Index:
+    case tk86::ValueKind::SensorCode:
+        break;
+    }
+    auto* box = findChild<QComboBox*>(QString::fromStdString(update.control));
+    if (!box) return;
+    int index = update.value;
+    if (update.kind == tk86::ValueKind::SensorCode) {
+        const auto pos = tk86::SensorListIndex(static_cast<std::uint16_t>(update.value));
+        if (!pos) return;
+        index = *pos;
+    }
+    // bt's guard listens to the selection change, so a reported 43000 ends on 9600.
+    box->setCurrentIndex(index);
+}
+
+void frmMain::ShowFieldText(const std::string& control, const QString& text, const char* source) {
+    auto* edit = findChild<QLineEdit*>(QString::fromStdString(control));
+    if (!edit) return;
+    edit->setText(text);
+    if (source)
+        translatedFields[control] = {source, text};
+    else
+        translatedFields.erase(control);
+}
+
+void frmMain::Blank(std::string_view control, tk86::BlankHow how) {
+    const QString name = Name(control);
+    if (findChild<QLineEdit*>(name)) {
+        ShowFieldText(std::string(control), QStringLiteral(" "));
         return;
     }
     auto* box = findChild<QComboBox*>(name);
     if (!box) return;
-    if (update.kind == tk86::UpdateKind::SelectIndex) {
-        // bt's guard listens to the selection change, so a reported 43000 ends on 9600.
-        box->setCurrentIndex(update.index);
-    } else {
-        // An editable type box blanked to a single space: no entry has that text, so no selection.
-        box->setCurrentIndex(-1);
-        box->setEditText(QString::fromStdString(update.text));
-    }
+    box->setCurrentIndex(-1);
+    // An editable type box blanked to a single space: no entry has that text, so no selection.
+    if (how == tk86::BlankHow::Text) box->setEditText(QStringLiteral(" "));
+}
+
+// A request went out: it has a second and its line time to be answered.
+void frmMain::OnRequestSent() {
+    status_->CountSent();
+    status_->ShowWaiting();
+    replyDeadline->SetEnabled(false);
+    replyDeadline->SetInterval(
+        tk86::ReplyDeadlineMs(panel_->Line().rate, Request.size(), tk86::AnswerSize(Request)));
+    replyDeadline->SetEnabled(true);
+}
+
+void frmMain::OnReplyDeadline() {
+    replyDeadline->SetEnabled(false);
+    // Bytes that have come are being handled: the reply was not missed.
+    if (Searching() || Timer1->Enabled() || oComm->DataLen() > 0) return;
+    tk86::ReplyOutcome none;
+    none.status = tk86::ReplyStatus::NoReply;
+    emit ReplyHandled(PendingCmd, none);
 }

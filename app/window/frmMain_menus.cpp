@@ -4,14 +4,15 @@
 #include "app/window/frmMain.h"
 
 #include "app/logger/frmLogger.h"
+#include "app/logger/loggerplace.h"
 #include "app/look/maker.h"
 #include "app/monitor/monitorbox.h"
-#include "app/window/portentry.h"
+#include "app/window/portpanel.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
+#include "platform/regularfile.h"
 #include "platform/settings.h"
 #include "serial/cComm.h"
-#include "serial/portmap.h"
 #include "tk86_version.h"
 #include "ui_frmMain.h"
 
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFile>
 #include <QMenuBar>
 #include <QSaveFile>
 #include <algorithm>
@@ -50,6 +52,20 @@ constexpr std::array<MenuText, 11> MenuTexts = {{
     {"menuHelp", QT_TRANSLATE_NOOP("frmMain", "帮助(&H)")},
     {"actionAbout", QT_TRANSLATE_NOOP("frmMain", "关于")},
 }};
+
+// Why the saved log may not replace what is at its path (anything but a regular file, or nothing;
+// a path that cannot be looked at is left to the save, which tells why).
+struct NotRegularText {
+    tk86::FileKind kind;
+    const char* text;
+};
+constexpr NotRegularText NotRegularTexts[] = {
+    {tk86::FileKind::Folder, QT_TRANSLATE_NOOP("frmMain", "目标是文件夹, 不是普通文件")},
+    {tk86::FileKind::NamedPipe, QT_TRANSLATE_NOOP("frmMain", "目标是命名管道 (FIFO), 不是普通文件")},
+    {tk86::FileKind::Device, QT_TRANSLATE_NOOP("frmMain", "目标是设备, 不是普通文件")},
+    {tk86::FileKind::Socket, QT_TRANSLATE_NOOP("frmMain", "目标是套接字, 不是普通文件")},
+    {tk86::FileKind::DanglingLink, QT_TRANSLATE_NOOP("frmMain", "目标是指向不存在之处的符号链接")},
+};
 
 QAction* AddAction(QMenu* menu, const char* name) {
     QAction* action = menu->addAction(QString());
@@ -149,11 +165,21 @@ void frmMain::SetSearchEnabled(bool enabled) {
 }
 
 // The monitor's whole text as it gives it (CR LF line ends), in UTF-8. QSaveFile writes beside the
-// target and renames at the end, so a failed save leaves an earlier file as it was.
+// target, syncs it (fdatasync) and renames at the end, so a failed save or a power cut leaves an
+// earlier file as it was.
 void frmMain::SaveLog() {
     const QString path = tk86::AskSaveFileName(this, tr("保存通信记录"), QStringLiteral("tk86-log.txt"),
                                                tr("文本文件 (*.txt);;所有文件 (*)"));
     if (path.isEmpty()) return;
+    // QSaveFile would put a regular file in the place of a named pipe, or of a device node that a
+    // symlink leads to.
+    const tk86::FileCheck target = tk86::CheckFile(path);
+    for (const NotRegularText& t : NotRegularTexts) {
+        if (t.kind != target.kind) continue;
+        tk86::ShowMessage(tr("保存失败: ") + tr(t.text), tk86::MsgIcon::Information, tr("保存通信记录"),
+                          this);
+        return;
+    }
     QSaveFile out(path);
     const QByteArray data = MonitorText().toUtf8();
     // The flush is checked before the commit: after a short write (a full disk, a file size limit)
@@ -164,23 +190,18 @@ void frmMain::SaveLog() {
     if (!ok) error = errno;
     if (ok && out.commit()) return;
     QString reason = out.errorString();
-    if (error != 0 && (reason.isEmpty() || reason == QStringLiteral("Unknown error")))
-        reason = QString::fromLocal8Bit(std::strerror(error));
+    // QIODevice's text for no reason at all, in English or in the catalogue in force (a device that
+    // has met no error gives it).
+    const bool unknown =
+        reason.isEmpty() || reason == QStringLiteral("Unknown error") || reason == QFile().errorString();
+    if (error != 0 && unknown) reason = QString::fromLocal8Bit(std::strerror(error));
     out.cancelWriting();
     tk86::ShowMessage(tr("保存失败: ") + reason, tk86::MsgIcon::Information, tr("保存通信记录"), this);
 }
 
 // Adapters plugged in after the start appear; the selection follows its device, not its place.
 void frmMain::RefreshPorts() {
-    if (oComm->PortOpen() != 0) return;
-    const auto selected = tk86::PortNumberOf(ui->ComboPort->currentText());
-    const QString path = selected ? tk86::PortMap::Instance().Path(*selected) : QString();
-    tk86::PortMap::Refresh();
-    FillPortList();
-    if (path.isEmpty()) return;
-    const int port = tk86::PortMap::Instance().PortOf(path);
-    const int at = port ? ui->ComboPort->findText(tk86::PortEntryText(port), Qt::MatchExactly) : -1;
-    if (at >= 0) ui->ComboPort->setCurrentIndex(at);
+    panel_->Refresh();
 }
 
 void frmMain::ShowAbout() {
@@ -196,7 +217,10 @@ void frmMain::ShowAbout() {
 
 // One logger window for the main window's life; closing it only hides it (and stops logging).
 void frmMain::ShowLogger() {
-    if (!logger) logger = new frmLogger(*this);
+    if (!logger) {
+        logger = new frmLogger(*this);
+        tk86::logger::PlaceLogger(logger, this, ui->Frame1);
+    }
     logger->show();
     logger->raise();
     logger->activateWindow();

@@ -3,6 +3,7 @@
 #include "app/window/frmMain.h"
 
 #include "app/monitor/monitorbox.h"
+#include "app/window/statusbar.h"
 #include "ui_frmMain.h"
 
 #include <QTime>
@@ -25,6 +26,5 @@ void frmMain::ClearMonitor() {
     const int caret = monitor->CaretPosition();
     monitor->setPlainText(QStringLiteral(" "));
     monitor->SetCaretPosition(std::min(caret, 1));
-    sentCount = receivedCount = errorCount = 0;
-    ShowCounters();
+    status_->ResetCounters();
 }

@@ -1,31 +1,78 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/statustext.h"
 
+#include "device/registers.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 #include <array>
 
 namespace tk86 {
 
 // The status bar's texts are translated under the context "StatusText".
 
-QString PortStatusText(bool open, int port, const QString& path, int rate, int stopIndex, int parityIndex) {
-    if (!open) return QCoreApplication::translate("StatusText", "未打开");
+QString PortStatusText(const PortLine& line) {
+    if (!line.open) return QCoreApplication::translate("StatusText", "未打开");
     static constexpr std::array<char, 3> Parity = {'N', 'O', 'E'};
-    const QChar parity =
-        QLatin1Char(parityIndex >= 0 && parityIndex < 3 ? Parity[std::size_t(parityIndex)] : 'N');
-    const int stop = stopIndex == 1 ? 2 : 1;
-    QString text = QStringLiteral("COM%1").arg(port);
-    if (!path.isEmpty()) text += QStringLiteral(" (%1)").arg(path);
-    return text +
-           QCoreApplication::translate("StatusText", " %1 8-%2-%3 已打开").arg(rate).arg(parity).arg(stop);
+    const QChar parity = QLatin1Char(
+        line.parityIndex >= 0 && line.parityIndex < 3 ? Parity[std::size_t(line.parityIndex)] : 'N');
+    const int stop = line.stopIndex == 1 ? 2 : 1;
+    QString text = QStringLiteral("COM%1").arg(line.port);
+    if (!line.path.isEmpty()) text += QStringLiteral(" (%1)").arg(line.path);
+    return text + QCoreApplication::translate("StatusText", " %1 8-%2-%3 已打开")
+                      .arg(line.rate)
+                      .arg(parity)
+                      .arg(stop);
 }
 
-QString CountersText(int sent, int received, int errors) {
-    return QCoreApplication::translate("StatusText", "发送 %1  接收 %2  错误 %3")
-        .arg(sent)
-        .arg(received)
-        .arg(errors);
+QString CountersText(int sent, int received, int errors, int unrequested) {
+    QString text = QCoreApplication::translate("StatusText", "发送 %1  接收 %2  错误 %3")
+                       .arg(sent)
+                       .arg(received)
+                       .arg(errors);
+    if (unrequested > 0) text += QCoreApplication::translate("StatusText", "  未请求 %1").arg(unrequested);
+    return text;
 }
+
+QString WaitingText() {
+    return QCoreApplication::translate("StatusText", "等待应答...");
+}
+
+QString PortHeldText(int port, const QString& path, const QString& program, long pid) {
+    const QString device = QStringLiteral("COM%1 (%2)").arg(port).arg(path);
+    if (program.isEmpty())
+        return QCoreApplication::translate("StatusText", "%1 已被进程 %2 占用").arg(device).arg(pid);
+    return QCoreApplication::translate("StatusText", "%1 已被 %2 (pid %3) 占用")
+        .arg(device, program)
+        .arg(pid);
+}
+
+namespace {
+
+// "未知传感器类型代码 05, 63": the codes the fields' lists lack, by the register they came from.
+QString UnlistedText(const std::vector<FieldUpdate>& unlisted) {
+    QStringList codes;
+    for (const FieldUpdate& u : unlisted)
+        codes << QStringLiteral("%1").arg(u.value, 2, 16, QLatin1Char('0')).toUpper();
+    const char* what = nullptr;
+    switch (unlisted.front().reg) {
+    case Reg::BaudIndex:
+        what = QT_TRANSLATE_NOOP("StatusText", "未知波特率代码 %1");
+        break;
+    case Reg::StopBitsIndex:
+        what = QT_TRANSLATE_NOOP("StatusText", "未知停止位代码 %1");
+        break;
+    case Reg::ParityIndex:
+        what = QT_TRANSLATE_NOOP("StatusText", "未知校验代码 %1");
+        break;
+    default:
+        what = QT_TRANSLATE_NOOP("StatusText", "未知传感器类型代码 %1");
+        break;
+    }
+    return QCoreApplication::translate("StatusText", what).arg(codes.join(QStringLiteral(", ")));
+}
+
+} // namespace
 
 bool IsRefusedReply(ReplyStatus status) {
     switch (status) {
@@ -42,6 +89,7 @@ bool IsRefusedReply(ReplyStatus status) {
 QString OutcomeText(const ReplyOutcome& outcome) {
     switch (outcome.status) {
     case ReplyStatus::Answered:
+        if (!outcome.unlisted.empty()) return UnlistedText(outcome.unlisted);
         return QCoreApplication::translate("StatusText", "应答正常");
     case ReplyStatus::NoReply:
         return QCoreApplication::translate("StatusText", "无应答");

@@ -22,6 +22,16 @@
 
 namespace {
 
+struct Font {
+    double size; // points of 宋体
+    bool bold;
+};
+// The window's font, which every control has that its row gives no other.
+constexpr Font Song{14.25, false};
+constexpr Font Pt9{9, false};
+constexpr Font Pt10_5{10.5, false};
+constexpr Font Title{27.75, true};
+
 struct Control {
     const char* name;
     const char* cls;
@@ -29,107 +39,91 @@ struct Control {
     int left, top, width, height; // twips
     const char* text;             // caption, title or text; nullptr for lists
     const char* tip;
+    Font font;
 };
 
 // clang-format off
 const Control Controls[] = {
-    {"Label5", "QLabel", "frmMain", 225, 120, 10320, 615, "TK86调试软件", ""},
-    {"Frame1", "QGroupBox", "frmMain", 240, 840, 3810, 1095, "通迅口", ""},
-    {"ComboPort", "QComboBox", "Frame1", 120, 240, 975, 300, nullptr, ""},
-    {"Combt", "QComboBox", "Frame1", 1200, 240, 1215, 330, nullptr, "不支持43000"},
-    {"StopBit", "QComboBox", "Frame1", 2520, 240, 1215, 330, nullptr, "PC端停止位不支持1.5位"},
-    {"Parity", "QComboBox", "Frame1", 2520, 600, 1215, 330, nullptr, "校验"},
-    {"cmdClosePort", "QPushButton", "Frame1", 480, 600, 555, 345, "关闭", ""},
-    {"cmdOpenPort", "QPushButton", "Frame1", 1440, 585, 585, 345, "打开", ""},
-    {"Command1", "QPushButton", "Frame1", 4200, 225, 1335, 735, "自动查找", "请先关闭串口"},
-    {"Frame15", "QGroupBox", "frmMain", 4320, 1080, 975, 810, "地址", ""},
-    {"Slaveaddr", "QLineEdit", "Frame15", 105, 315, 735, 375, "0", "需要配置的设备的站地址，广播请用0"},
-    {"Command38", "QPushButton", "frmMain", 5400, 1320, 1335, 615, "重启模块", ""},
-    {"Frame3", "QGroupBox", "frmMain", 240, 2160, 3135, 2730, "实时温度(℃)", ""},
-    {"CH1", "QLineEdit", "Frame3", 105, 315, 1695, 375, "", ""},
-    {"Command8", "QPushButton", "Frame3", 2025, 315, 855, 375, "读取", ""},
-    {"CH2", "QLineEdit", "Frame3", 90, 765, 1695, 375, "", ""},
-    {"Command9", "QPushButton", "Frame3", 2010, 765, 855, 375, "读取", ""},
-    {"CH3", "QLineEdit", "Frame3", 90, 1215, 1695, 375, "", ""},
-    {"Command10", "QPushButton", "Frame3", 2010, 1215, 855, 375, "读取", ""},
-    {"CH4", "QLineEdit", "Frame3", 90, 1665, 1695, 375, "", ""},
-    {"Command11", "QPushButton", "Frame3", 2010, 1665, 855, 375, "读取", ""},
-    {"Command12", "QPushButton", "Frame3", 765, 2160, 1665, 375, "读取所有", ""},
-    {"Frame2", "QGroupBox", "frmMain", 3600, 2160, 3135, 2730, "偏移值设置", "(-12.8-12.7)"},
-    {"Command24", "QPushButton", "Frame2", 2280, 0, 780, 330, "Reset", ""},
-    {"Command3", "QPushButton", "Frame2", 120, 360, 855, 375, "设置", ""},
-    {"just1", "QLineEdit", "Frame2", 1080, 360, 855, 375, "0", "设置范围为(-12.8~12.7)"},
-    {"Command2", "QPushButton", "Frame2", 2160, 360, 855, 375, "读取", ""},
-    {"Command13", "QPushButton", "Frame2", 135, 810, 855, 375, "设置", ""},
-    {"just2", "QLineEdit", "Frame2", 1095, 810, 855, 375, "0", "设置范围为(-12.8~12.7)"},
-    {"Command14", "QPushButton", "Frame2", 2175, 810, 855, 375, "读取", ""},
-    {"Command15", "QPushButton", "Frame2", 135, 1260, 855, 375, "设置", ""},
-    {"just3", "QLineEdit", "Frame2", 1095, 1260, 855, 375, "0", "设置范围为(-12.8~12.7)"},
-    {"Command16", "QPushButton", "Frame2", 2175, 1260, 855, 375, "读取", ""},
-    {"Command17", "QPushButton", "Frame2", 135, 1710, 855, 375, "设置", ""},
-    {"just4", "QLineEdit", "Frame2", 1095, 1710, 855, 375, "0", "设置范围为(-12.8~12.7)"},
-    {"Command18", "QPushButton", "Frame2", 2175, 1710, 855, 375, "读取", ""},
-    {"Command19", "QPushButton", "Frame2", 135, 2160, 1350, 375, "设置所有", ""},
-    {"Command22", "QPushButton", "Frame2", 1620, 2160, 1395, 375, "读取所有", ""},
-    {"Frame4", "QGroupBox", "frmMain", 6960, 2160, 3675, 2715, "传感器类型设置", "(-12.8-12.7)"},
-    {"Command30", "QPushButton", "Frame4", 2745, 0, 780, 330, "Reset", ""},
-    {"Command26", "QPushButton", "Frame4", 135, 360, 735, 375, "设置", ""},
-    {"IN_Type1", "QComboBox", "Frame4", 990, 360, 1215, 330, "请选择", ""},
-    {"Command27", "QPushButton", "Frame4", 2295, 360, 1230, 375, "读取CH1", ""},
-    {"Command41", "QPushButton", "Frame4", 135, 840, 735, 375, "设置", ""},
-    {"IN_Type2", "QComboBox", "Frame4", 975, 840, 1215, 330, "请选择", ""},
-    {"Command40", "QPushButton", "Frame4", 2295, 840, 1230, 375, "读取CH2", ""},
-    {"Command32", "QPushButton", "Frame4", 120, 1320, 735, 375, "设置", ""},
-    {"IN_Type3", "QComboBox", "Frame4", 960, 1320, 1215, 330, "请选择", ""},
-    {"Command31", "QPushButton", "Frame4", 2280, 1320, 1230, 375, "读取CH3", ""},
-    {"Command34", "QPushButton", "Frame4", 120, 1815, 735, 375, "设置", ""},
-    {"IN_Type4", "QComboBox", "Frame4", 960, 1800, 1215, 330, "请选择", ""},
-    {"Command33", "QPushButton", "Frame4", 2280, 1800, 1230, 375, "读取CH4", ""},
-    {"Command25", "QPushButton", "Frame4", 240, 2280, 1350, 375, "设置所有", ""},
-    {"Command28", "QPushButton", "Frame4", 1740, 2280, 1395, 375, "读取所有", ""},
-    {"Frame5", "QGroupBox", "frmMain", 240, 5055, 3135, 855, "站地址设置", ""},
-    {"Command21", "QPushButton", "Frame5", 120, 360, 855, 375, "设置", ""},
-    {"fhGPRSaddr", "QLineEdit", "Frame5", 1080, 360, 855, 375, "1", ""},
-    {"Command20", "QPushButton", "Frame5", 2160, 360, 855, 375, "读取", ""},
-    {"Frame7", "QGroupBox", "frmMain", 3600, 5055, 3135, 855, "波特率", ""},
-    {"Command6", "QPushButton", "Frame7", 120, 360, 735, 375, "设置", ""},
-    {"bt", "QComboBox", "Frame7", 960, 360, 1215, 330, nullptr, "不支持43000"},
-    {"Command7", "QPushButton", "Frame7", 2280, 360, 735, 375, "读取", ""},
-    {"Frame11", "QGroupBox", "frmMain", 6960, 5040, 3135, 810, "ID", ""},
-    {"random_ID", "QLineEdit", "Frame11", 105, 315, 1695, 375, "", "随机ID，会重复"},
-    {"Command29", "QPushButton", "Frame11", 2025, 315, 855, 375, "读取", ""},
-    {"Frame24", "QGroupBox", "frmMain", 240, 6000, 3135, 855, "停止位", ""},
-    {"Command64", "QPushButton", "Frame24", 120, 360, 735, 375, "设置", ""},
-    {"usart_stop", "QComboBox", "Frame24", 960, 360, 1215, 330, nullptr, "PC端不支持1.5，可使用2.0停止位测试"},
-    {"Command65", "QPushButton", "Frame24", 2280, 360, 735, 375, "读取", ""},
-    {"Frame23", "QGroupBox", "frmMain", 3600, 6000, 3135, 885, "校验", ""},
-    {"Command60", "QPushButton", "Frame23", 120, 360, 735, 375, "设置", ""},
-    {"usart_PS", "QComboBox", "Frame23", 960, 360, 1215, 330, nullptr, ""},
-    {"Command55", "QPushButton", "Frame23", 2280, 360, 735, 375, "读取", ""},
-    {"Frame16", "QGroupBox", "frmMain", 6960, 6000, 3135, 765, "设备温度", ""},
-    {"device_Temp", "QLineEdit", "Frame16", 105, 240, 1695, 375, "", "模块的内部温度"},
-    {"Command37", "QPushButton", "Frame16", 2040, 315, 855, 375, "读取", ""},
-    {"Command23", "QPushButton", "frmMain", 9360, 6840, 825, 330, "CLR", ""},
-    {"txtMonitor", "tk86::MonitorBox", "frmMain", 240, 7035, 10290, 1605, nullptr, ""},
+    {"Label5", "QLabel", "frmMain", 225, 120, 10320, 615, "TK86调试软件", "", Title},
+    {"Frame1", "QGroupBox", "frmMain", 240, 840, 3810, 1095, "通迅口", "", Pt9},
+    {"ComboPort", "QComboBox", "Frame1", 120, 240, 975, 300, nullptr, "", Pt9},
+    {"Combt", "QComboBox", "Frame1", 1200, 240, 1215, 330, nullptr, "不支持43000", Pt10_5},
+    {"StopBit", "QComboBox", "Frame1", 2520, 240, 1215, 330, nullptr, "PC端停止位不支持1.5位", Pt10_5},
+    {"Parity", "QComboBox", "Frame1", 2520, 600, 1215, 330, nullptr, "校验", Pt10_5},
+    {"cmdClosePort", "QPushButton", "Frame1", 480, 600, 555, 345, "关闭", "", Pt9},
+    {"cmdOpenPort", "QPushButton", "Frame1", 1440, 585, 585, 345, "打开", "", Pt9},
+    {"Command1", "QPushButton", "Frame1", 4200, 225, 1335, 735, "自动查找", "请先关闭串口", Song},
+    {"Frame15", "QGroupBox", "frmMain", 4320, 1080, 975, 810, "地址", "", Pt10_5},
+    {"Slaveaddr", "QLineEdit", "Frame15", 105, 315, 735, 375, "0", "需要配置的设备的站地址，广播请用0", Song},
+    {"Command38", "QPushButton", "frmMain", 5400, 1320, 1335, 615, "重启模块", "", Song},
+    {"Frame3", "QGroupBox", "frmMain", 240, 2160, 3135, 2730, "实时温度(℃)", "", Pt10_5},
+    {"CH1", "QLineEdit", "Frame3", 105, 315, 1695, 375, "", "", Song},
+    {"Command8", "QPushButton", "Frame3", 2025, 315, 855, 375, "读取", "", Song},
+    {"CH2", "QLineEdit", "Frame3", 90, 765, 1695, 375, "", "", Song},
+    {"Command9", "QPushButton", "Frame3", 2010, 765, 855, 375, "读取", "", Song},
+    {"CH3", "QLineEdit", "Frame3", 90, 1215, 1695, 375, "", "", Song},
+    {"Command10", "QPushButton", "Frame3", 2010, 1215, 855, 375, "读取", "", Song},
+    {"CH4", "QLineEdit", "Frame3", 90, 1665, 1695, 375, "", "", Song},
+    {"Command11", "QPushButton", "Frame3", 2010, 1665, 855, 375, "读取", "", Song},
+    {"Command12", "QPushButton", "Frame3", 765, 2160, 1665, 375, "读取所有", "", Pt10_5},
+    {"Frame2", "QGroupBox", "frmMain", 3600, 2160, 3135, 2730, "偏移值设置", "(-12.8-12.7)", Pt10_5},
+    {"Command24", "QPushButton", "Frame2", 2280, 0, 780, 330, "Reset", "", Pt9},
+    {"Command3", "QPushButton", "Frame2", 120, 360, 855, 375, "设置", "", Song},
+    {"just1", "QLineEdit", "Frame2", 1080, 360, 855, 375, "0", "设置范围为(-12.8~12.7)", Song},
+    {"Command2", "QPushButton", "Frame2", 2160, 360, 855, 375, "读取", "", Song},
+    {"Command13", "QPushButton", "Frame2", 135, 810, 855, 375, "设置", "", Song},
+    {"just2", "QLineEdit", "Frame2", 1095, 810, 855, 375, "0", "设置范围为(-12.8~12.7)", Song},
+    {"Command14", "QPushButton", "Frame2", 2175, 810, 855, 375, "读取", "", Song},
+    {"Command15", "QPushButton", "Frame2", 135, 1260, 855, 375, "设置", "", Song},
+    {"just3", "QLineEdit", "Frame2", 1095, 1260, 855, 375, "0", "设置范围为(-12.8~12.7)", Song},
+    {"Command16", "QPushButton", "Frame2", 2175, 1260, 855, 375, "读取", "", Song},
+    {"Command17", "QPushButton", "Frame2", 135, 1710, 855, 375, "设置", "", Song},
+    {"just4", "QLineEdit", "Frame2", 1095, 1710, 855, 375, "0", "设置范围为(-12.8~12.7)", Song},
+    {"Command18", "QPushButton", "Frame2", 2175, 1710, 855, 375, "读取", "", Song},
+    {"Command19", "QPushButton", "Frame2", 135, 2160, 1350, 375, "设置所有", "", Pt10_5},
+    {"Command22", "QPushButton", "Frame2", 1620, 2160, 1395, 375, "读取所有", "", Pt10_5},
+    {"Frame4", "QGroupBox", "frmMain", 6960, 2160, 3675, 2715, "传感器类型设置", "(-12.8-12.7)", Pt10_5},
+    {"Command30", "QPushButton", "Frame4", 2745, 0, 780, 330, "Reset", "", Pt9},
+    {"Command26", "QPushButton", "Frame4", 135, 360, 735, 375, "设置", "", Song},
+    {"IN_Type1", "QComboBox", "Frame4", 990, 360, 1215, 330, "请选择", "", Pt10_5},
+    {"Command27", "QPushButton", "Frame4", 2295, 360, 1230, 375, "读取CH1", "", Song},
+    {"Command41", "QPushButton", "Frame4", 135, 840, 735, 375, "设置", "", Song},
+    {"IN_Type2", "QComboBox", "Frame4", 975, 840, 1215, 330, "请选择", "", Pt10_5},
+    {"Command40", "QPushButton", "Frame4", 2295, 840, 1230, 375, "读取CH2", "", Song},
+    {"Command32", "QPushButton", "Frame4", 120, 1320, 735, 375, "设置", "", Song},
+    {"IN_Type3", "QComboBox", "Frame4", 960, 1320, 1215, 330, "请选择", "", Pt10_5},
+    {"Command31", "QPushButton", "Frame4", 2280, 1320, 1230, 375, "读取CH3", "", Song},
+    {"Command34", "QPushButton", "Frame4", 120, 1815, 735, 375, "设置", "", Song},
+    {"IN_Type4", "QComboBox", "Frame4", 960, 1800, 1215, 330, "请选择", "", Pt10_5},
+    {"Command33", "QPushButton", "Frame4", 2280, 1800, 1230, 375, "读取CH4", "", Song},
+    {"Command25", "QPushButton", "Frame4", 240, 2280, 1350, 375, "设置所有", "", Pt10_5},
+    {"Command28", "QPushButton", "Frame4", 1740, 2280, 1395, 375, "读取所有", "", Pt10_5},
+    {"Frame5", "QGroupBox", "frmMain", 240, 5055, 3135, 855, "站地址设置", "", Pt10_5},
+    {"Command21", "QPushButton", "Frame5", 120, 360, 855, 375, "设置", "", Song},
+    {"fhGPRSaddr", "QLineEdit", "Frame5", 1080, 360, 855, 375, "1", "", Song},
+    {"Command20", "QPushButton", "Frame5", 2160, 360, 855, 375, "读取", "", Song},
+    {"Frame7", "QGroupBox", "frmMain", 3600, 5055, 3135, 855, "波特率", "", Pt10_5},
+    {"Command6", "QPushButton", "Frame7", 120, 360, 735, 375, "设置", "", Song},
+    {"bt", "QComboBox", "Frame7", 960, 360, 1215, 330, nullptr, "不支持43000", Pt10_5},
+    {"Command7", "QPushButton", "Frame7", 2280, 360, 735, 375, "读取", "", Song},
+    {"Frame11", "QGroupBox", "frmMain", 6960, 5040, 3135, 810, "ID", "", Pt10_5},
+    {"random_ID", "QLineEdit", "Frame11", 105, 315, 1695, 375, "", "随机ID，会重复", Song},
+    {"Command29", "QPushButton", "Frame11", 2025, 315, 855, 375, "读取", "", Song},
+    {"Frame24", "QGroupBox", "frmMain", 240, 6000, 3135, 855, "停止位", "", Pt10_5},
+    {"Command64", "QPushButton", "Frame24", 120, 360, 735, 375, "设置", "", Song},
+    {"usart_stop", "QComboBox", "Frame24", 960, 360, 1215, 330, nullptr, "PC端不支持1.5，可使用2.0停止位测试", Pt10_5},
+    {"Command65", "QPushButton", "Frame24", 2280, 360, 735, 375, "读取", "", Song},
+    {"Frame23", "QGroupBox", "frmMain", 3600, 6000, 3135, 885, "校验", "", Pt10_5},
+    {"Command60", "QPushButton", "Frame23", 120, 360, 735, 375, "设置", "", Song},
+    {"usart_PS", "QComboBox", "Frame23", 960, 360, 1215, 330, nullptr, "", Pt10_5},
+    {"Command55", "QPushButton", "Frame23", 2280, 360, 735, 375, "读取", "", Song},
+    {"Frame16", "QGroupBox", "frmMain", 6960, 6000, 3135, 765, "设备温度", "", Pt10_5},
+    {"device_Temp", "QLineEdit", "Frame16", 105, 240, 1695, 375, "", "模块的内部温度", Song},
+    {"Command37", "QPushButton", "Frame16", 2040, 315, 855, 375, "读取", "", Song},
+    {"Command23", "QPushButton", "frmMain", 9360, 6840, 825, 330, "CLR", "", Song},
+    {"txtMonitor", "tk86::MonitorBox", "frmMain", 240, 7035, 10290, 1605, nullptr, "", Pt9},
 };
 
-struct FontRow {
-    const char* name;
-    double size;
-    bool bold;
-};
-// Every control not listed here has the window's 宋体 14.25 pt.
-const FontRow Fonts[] = {
-    {"Label5", 27.75, true}, {"Frame1", 9, false}, {"ComboPort", 9, false}, {"Combt", 10.5, false},
-    {"StopBit", 10.5, false}, {"Parity", 10.5, false}, {"cmdClosePort", 9, false}, {"cmdOpenPort", 9, false},
-    {"Frame15", 10.5, false}, {"Frame3", 10.5, false}, {"Command12", 10.5, false}, {"Frame2", 10.5, false},
-    {"Command24", 9, false}, {"Command19", 10.5, false}, {"Command22", 10.5, false}, {"Frame4", 10.5, false},
-    {"Command30", 9, false}, {"IN_Type1", 10.5, false}, {"IN_Type2", 10.5, false}, {"IN_Type3", 10.5, false},
-    {"IN_Type4", 10.5, false}, {"Command25", 10.5, false}, {"Command28", 10.5, false}, {"Frame5", 10.5, false},
-    {"Frame7", 10.5, false}, {"bt", 10.5, false}, {"Frame11", 10.5, false}, {"Frame24", 10.5, false},
-    {"usart_stop", 10.5, false}, {"Frame23", 10.5, false}, {"usart_PS", 10.5, false}, {"Frame16", 10.5, false},
-    {"txtMonitor", 9, false},
-};
 // clang-format on
 
 const QStringList Bauds = {"300",   "600",   "1200",  "2400",  "4800",  "9600",
@@ -288,16 +282,8 @@ private slots:
     void fonts_data() {
         QTest::addColumn<double>("size");
         QTest::addColumn<bool>("bold");
-        QHash<QString, FontRow> special;
-        for (const FontRow& f : Fonts)
-            special.insert(QString::fromUtf8(f.name), f);
-        for (const Control& c : Controls) {
-            const auto it = special.constFind(QString::fromUtf8(c.name));
-            if (it != special.constEnd())
-                QTest::newRow(c.name) << it->size << it->bold;
-            else
-                QTest::newRow(c.name) << 14.25 << false;
-        }
+        for (const Control& c : Controls)
+            QTest::newRow(c.name) << c.font.size << c.font.bold;
     }
     void fonts() {
         QFETCH(double, size);

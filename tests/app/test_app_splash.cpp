@@ -101,7 +101,17 @@ private slots:
         QCOMPARE(splash->windowType(), Qt::Tool); // no task bar button
         QVERIFY(splash->testAttribute(Qt::WA_QuitOnClose));
         QVERIFY(!splash->testAttribute(Qt::WA_SetWindowIcon));
-        QCOMPARE(splash->frameGeometry().center(), splash->screen()->availableGeometry().center());
+        // Centred on the screen, and on it: along a side longer than the screen's it starts where the
+        // screen does.
+        const QRect frame = splash->frameGeometry(), area = splash->screen()->availableGeometry();
+        if (frame.width() <= area.width())
+            QCOMPARE(frame.center().x(), area.center().x());
+        else
+            QCOMPARE(frame.left(), area.left());
+        if (frame.height() <= area.height())
+            QCOMPARE(frame.center().y(), area.center().y());
+        else
+            QCOMPARE(frame.top(), area.top());
         QCOMPARE(splash->Timer1->objectName(), QStringLiteral("Timer1"));
         QCOMPARE(splash->Timer1->Interval(), 100);
     }

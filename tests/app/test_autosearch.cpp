@@ -107,6 +107,24 @@ private slots:
         session_.messages.clear();
     }
 
+    // Once a search has started, the module's rate is unknown: its 设置 asks for a selection, as for
+    // any list without one, and writes nothing.
+    void rateWriteAsksAfterASearch() {
+        tests::TestSession session;
+        WindowRig rig({1});
+        rig.Find<QComboBox>("bt")->setCurrentIndex(5);
+        rig.Click();
+        QVERIFY(rig.RunToEnd());
+        rig.Find<QComboBox>("ComboPort")->setCurrentIndex(0);
+        rig.Find<QComboBox>("Combt")->setCurrentIndex(5);
+        rig.Find<QPushButton>("cmdOpenPort")->click();
+        rig.Find<QLineEdit>("Slaveaddr")->setText("1");
+        rig.lib.ClearWritten(1);
+        rig.Find<QPushButton>("Command6")->click();
+        QCOMPARE(session.Texts(), QStringList{QStringLiteral("请先选择\r\n")});
+        QVERIFY(rig.lib.Writes(1).empty());
+    }
+
     void clickBlanksAndStarts() {
         WindowRig rig({1});
         rig.Find<QLineEdit>("CH1")->setText("23.5");
@@ -119,7 +137,9 @@ private slots:
         QCOMPARE(rig.Find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
         QCOMPARE(rig.Find<QLineEdit>("just1")->text(), QStringLiteral(" "));
         QCOMPARE(rig.Find<QLineEdit>("fhGPRSaddr")->text(), QStringLiteral(" "));
-        QCOMPARE(rig.Find<QComboBox>("bt")->currentText(), QStringLiteral("300"));
+        // The module's rate is blank until read: no rate nobody read is shown, or written by 设置.
+        QCOMPARE(rig.Find<QComboBox>("bt")->currentIndex(), -1);
+        QCOMPARE(rig.Find<QComboBox>("bt")->currentText(), QString());
         QVERIFY(!rig.Command1()->isEnabled());
         QVERIFY(rig.Command1()->isHidden());
         QCOMPARE(tests::Pending(rig.window), -1);
@@ -171,7 +191,7 @@ private slots:
         QCOMPARE(rig->MonitorLines().mid(before), Expected(attempts, module ? &Answer : nullptr, english));
         if (!module) {
             QCOMPARE(rig->Find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
-            QCOMPARE(rig->Find<QComboBox>("bt")->currentText(), QStringLiteral("300"));
+            QCOMPARE(rig->Find<QComboBox>("bt")->currentIndex(), -1);
             QCOMPARE(rig->Find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM2"));
             QCOMPARE(tests::Ctl<tk86::Timer>(rig->window, "Timer1")->Interval(), 10);
         }

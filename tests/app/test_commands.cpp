@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command buttons in the window, on the recording serial layer and virtual time: the bytes on the
 // wire, the monitor lines, the messages, and the replies landing in their fields.
+#include "app/startup/language.h"
 #include "app/window/frmMain.h"
 #include "codec/hexframe.h"
 #include "device/commands.h"
@@ -379,6 +380,35 @@ private slots:
         QCOMPARE(Monitor().endsWith(QStringLiteral("接收: \r\n") + reply + "\r\n"), logged);
         QCOMPARE(CountInMonitor(QStringLiteral("接收: ")), logged ? 1 : 0);
         QVERIFY(fx_->messages.isEmpty());
+    }
+
+    // A reply refused for its trailer is shown in the monitor with its bytes, in the window's
+    // language; bytes settled as a new request goes out stay "丢弃: ".
+    void badTrailerLogged_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("pressAgain");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Chinese") << false << false << "校验错误: ";
+        QTest::newRow("English") << true << false << "CRC error: ";
+        QTest::newRow("settled by the next press") << false << true << "丢弃: ";
+    }
+    void badTrailerLogged() {
+        QFETCH(bool, english);
+        QFETCH(bool, pressAgain);
+        QFETCH(QString, entry);
+        if (english) tk86::UseLanguage(tk86::Language::English);
+        OpenPort();
+        Set("Slaveaddr=1");
+        const QString bad = QStringLiteral("01 03 02 00 FD 79 C6");
+        Click("Command8");
+        lib_->Arrive(Port, Bytes(bad));
+        clock_->Advance(pressAgain ? 200 : 1000);
+        if (pressAgain) Click("Command9");
+        tk86::UseLanguage(tk86::Language::Chinese);
+        QVERIFY2(Monitor().contains(entry + QStringLiteral("\r\n") + bad + QStringLiteral("\r\n")),
+                 qPrintable(Monitor()));
+        QCOMPARE(CountInMonitor(QStringLiteral("接收: ")), 0);
+        QCOMPARE(Edit("CH1")->text(), QStringLiteral(" "));
     }
 
     // A type the module reported with an unknown code is not written back by "设置所有".

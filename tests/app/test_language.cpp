@@ -116,11 +116,18 @@ int CaptionRoom(QPushButton* button) {
     return contents.width();
 }
 
+// The English captions that come nearest their control's edge, and the pixels they keep from it.
+int MarginOf(const QString& text) {
+    static const QMap<QString, int> margins = {{QStringLiteral("Choose"), 3}, {QStringLiteral("Close"), 3}};
+    return margins.value(text, 0);
+}
+
 // Every caption of the window that does not fit its control, with its text and the pixels it needs
 // and has.
 QStringList Overflows(QWidget* window) {
     QStringList out;
     const auto report = [&out](const QWidget* control, const QString& text, int needs, int has) {
+        needs += MarginOf(text);
         if (needs > has)
             out << QStringLiteral("%1 \"%2\": %3 > %4").arg(control->objectName(), text).arg(needs).arg(has);
     };
@@ -283,6 +290,31 @@ private slots:
         w->findChild<QLineEdit*>(field)->setText(typed);
         w->findChild<QPushButton*>(button)->click();
         QCOMPARE(fx.Texts(), QStringList{message});
+    }
+
+    // In English too the sensor-type frame's read buttons say which channel each reads.
+    void channelCaptions_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("CH1") << "Command27"
+                             << "CH1";
+        QTest::newRow("CH2") << "Command40"
+                             << "CH2";
+        QTest::newRow("CH3") << "Command31"
+                             << "CH3";
+        QTest::newRow("CH4") << "Command33"
+                             << "CH4";
+    }
+    void channelCaptions() {
+        QFETCH(QString, button);
+        QFETCH(QString, channel);
+        WindowFixture fx;
+        fx.lib.AddPorts({1});
+        frmMain* w = fx.MakeWindow();
+        Switch(w, "actionLanguageEnglish");
+        const QString caption = w->findChild<QPushButton*>(button)->text();
+        QVERIFY2(caption.contains(channel), qPrintable(caption));
+        QVERIFY2(!HasChinese(caption), qPrintable(caption));
     }
 
     // Both windows at their fixed sizes and places, every caption whole: in Chinese and in English,

@@ -226,7 +226,7 @@ private slots:
         if (!reply.isEmpty()) Answer(reply);
         tests::Ctl<QPushButton>(w_, "Command8")->click();
         fx_->clock.Advance(999);
-        if (reply.isEmpty()) QCOMPARE(Status("statusOutcome"), QString());
+        if (reply.isEmpty()) QCOMPARE(Status("statusOutcome"), QStringLiteral("等待应答..."));
         fx_->clock.Advance(1000);
         QCOMPARE(Status("statusOutcome"), outcome);
         QCOMPARE(Status("statusCounters"), counters);
@@ -268,7 +268,7 @@ private slots:
         tests::Set(w_, "Slaveaddr=1");
         tests::Ctl<QPushButton>(w_, "Command8")->click();
         fx_->clock.Advance(1100);
-        QCOMPARE(Status("statusOutcome"), QString());
+        QCOMPARE(Status("statusOutcome"), QStringLiteral("等待应答..."));
         fx_->clock.Advance(1000);
         QCOMPARE(Status("statusOutcome"), QStringLiteral("无应答"));
     }

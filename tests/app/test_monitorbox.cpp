@@ -433,6 +433,37 @@ private slots:
         QCOMPARE(box->toPlainText(), u"(已删除较早的 35 行)\n"_s + QString(65, u'\n') + u"last"_s);
     }
 
+    // Lines dropped at the top while the user reads further down leave the view on the text it
+    // showed; a view on the dropped lines goes to the top, where the count of them stands.
+    void viewKeptWhenTrimmed_data() {
+        QTest::addColumn<int>("top");       // the entry scrolled to the top of the view
+        QTest::addColumn<QString>("shown"); // the line at the top afterwards
+        QTest::newRow("on kept lines") << 60 << "entry 060 0123456789";
+        QTest::newRow("on dropped lines") << 5 << "(已删除较早的 ";
+    }
+    void viewKeptWhenTrimmed() {
+        QFETCH(int, top);
+        QFETCH(QString, shown);
+        auto box = MakeBox(QString());
+        box->SetLimit(2000);
+        const auto entry = [](int i) {
+            return QStringLiteral("entry %1 0123456789\r\n").arg(i, 3, 10, QLatin1Char('0'));
+        };
+        for (int i = 0; i < 90; ++i)
+            box->AppendText(entry(i));
+        QVERIFY(!box->toPlainText().startsWith(u"("_s)); // nothing dropped yet
+        box->verticalScrollBar()->setValue(top);
+        for (int i = 90; i < 110; ++i)
+            box->AppendText(entry(i));
+        QVERIFY(box->toPlainText().startsWith(u"(已删除较早的 "_s));
+        // The caret goes where a click at the view's top left puts it: on the line shown there.
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(6, 6));
+        const QString text = box->toPlainText();
+        const qsizetype caret = box->CaretPosition();
+        const qsizetype from = caret == 0 ? 0 : text.lastIndexOf(u'\n', caret - 1) + 1;
+        QVERIFY2(text.mid(from).startsWith(shown), qPrintable(text.mid(from, 30)));
+    }
+
     // An undo step after the dropped lines moves with its text; one in the dropped lines goes.
     void undoAcrossTheLimit() {
         auto box = MakeBox(QString());

@@ -28,6 +28,11 @@ private slots:
         QTest::newRow("options after the command")
             << QStringList{"read", "temps", "--format=csv", "--parity", "ODD"} << Command::Read
             << "items=temps format=csv parity=O";
+        // Every station the window reaches, those Modbus reserves included.
+        QTest::newRow("address 255") << QStringList{"--address", "255", "read"} << Command::Read
+                                     << "address=255";
+        QTest::newRow("scan up to 255")
+            << QStringList{"scan", "--addresses", "248-255"} << Command::Scan << "addresses=248-255";
         QTest::newRow("56000 is a rate")
             << QStringList{"--baud", "56000", "read"} << Command::Read << "baud=56000";
         QTest::newRow("read groups") << QStringList{"read", "temps", "line"} << Command::Read
@@ -101,6 +106,42 @@ private slots:
         }
     }
 
+    // Each command takes only the options that change what it does; scan keeps to the port it is
+    // given, as it keeps to the ports of --ports.
+    void optionsEachCommandTakes_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("outcome"); // "ports=..." when accepted, else a part of the error
+        QTest::newRow("scan --port") << QStringList{"scan", "--port", "/dev/a"} << "ports=/dev/a";
+        QTest::newRow("scan --port COMn") << QStringList{"--port", "COM2", "scan"} << "ports=COM2";
+        QTest::newRow("scan --ports")
+            << QStringList{"scan", "--ports", "/dev/a,/dev/b"} << "ports=/dev/a,/dev/b";
+        QTest::newRow("scan without either") << QStringList{"scan"} << "ports=";
+        QTest::newRow("scan --port and --ports")
+            << QStringList{"scan", "--port", "/dev/a", "--ports", "/dev/b"} << "--port or --ports, not both";
+        QTest::newRow("scan --baud") << QStringList{"scan", "--baud", "9600"}
+                                     << "--baud does not go with scan (it takes --rates)";
+        QTest::newRow("scan --address") << QStringList{"--address", "3", "scan"}
+                                        << "--address does not go with scan (it takes --addresses)";
+        QTest::newRow("watch --dry-run")
+            << QStringList{"watch", "--dry-run"} << "--dry-run does not go with watch";
+        QTest::newRow("save --dry-run")
+            << QStringList{"profile", "save", "a", "--dry-run"} << "--dry-run does not go with profile save";
+        QTest::newRow("read --ports")
+            << QStringList{"read", "--ports", "/dev/a"} << "--ports does not go with read";
+    }
+    void optionsEachCommandTakes() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, outcome);
+        const ParseResult r = ParseArguments(args);
+        if (outcome.startsWith("ports=")) {
+            QVERIFY2(r.invocation, qPrintable(r.error));
+            QCOMPARE(r.invocation->scanPorts.join(','), outcome.mid(6));
+        } else {
+            QVERIFY(!r.invocation);
+            QVERIFY2(r.error.contains(outcome), qPrintable(r.error));
+        }
+    }
+
     void refused_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message"); // a part of the error
@@ -112,7 +153,7 @@ private slots:
         QTest::newRow("baud 43000") << QStringList{"--baud", "43000", "read"} << "--baud wants";
         QTest::newRow("stop 1.5 on the PC") << QStringList{"--stop", "1.5", "read"} << "--stop wants 1 or 2";
         QTest::newRow("parity mark") << QStringList{"--parity", "mark", "read"} << "--parity wants";
-        QTest::newRow("address 248") << QStringList{"--address", "248", "read"} << "--address wants";
+        QTest::newRow("address 256") << QStringList{"--address", "256", "read"} << "--address wants";
         QTest::newRow("address negative") << QStringList{"--address", "-1", "read"} << "--address wants";
         QTest::newRow("address hex") << QStringList{"--address", "0x10", "read"} << "--address wants";
         QTest::newRow("address 0 without broadcast")
@@ -150,7 +191,7 @@ private slots:
         QTest::newRow("addresses reversed")
             << QStringList{"scan", "--addresses", "9-3"} << "--addresses wants";
         QTest::newRow("addresses 0") << QStringList{"scan", "--addresses", "0-3"} << "--addresses wants";
-        QTest::newRow("addresses 248") << QStringList{"scan", "--addresses", "1-248"} << "--addresses wants";
+        QTest::newRow("addresses 256") << QStringList{"scan", "--addresses", "1-256"} << "--addresses wants";
         QTest::newRow("ports empty item") << QStringList{"scan", "--ports", "/dev/a,"} << "--ports wants";
         QTest::newRow("every too small") << QStringList{"watch", "--every", "0.01"} << "--every wants";
         QTest::newRow("every not a number") << QStringList{"watch", "--every", "x"} << "--every wants";

@@ -220,7 +220,7 @@ private slots:
         QVERIFY2(r.code == code, qPrintable(r.Text()));
         QCOMPARE(r.err.contains("RestartCode"), warned);
         if (warned) QCOMPARE(r.err.count('\n'), 1);
-        if (code == 4) QVERIFY2(r.err.contains("exception 03 (illegal data value)"), qPrintable(r.err));
+        if (code == 4) QVERIFY2(r.err.contains("exception 03: illegal data value"), qPrintable(r.err));
     }
 
     // The window's settings file as a user may leave it: the restart code is read as the window
@@ -311,6 +311,12 @@ private slots:
         // The types and the offsets each in one write of four registers.
         QVERIFY(second.Log().contains("heard 03 10 00 DC 00 04 08 00 10 00 17 00 01 00 16"));
         QVERIFY(second.Log().contains("heard 03 10 01 F4 00 04 08 FF FB 00 0C FF 80 00 7F"));
+        // On the wire in the plan's order, the address last of the writes, then the read-back.
+        QStringList heard;
+        for (const QString& line : second.Log().split('\n'))
+            if (line.startsWith("tk86-sim: heard 03 ")) heard << line.mid(19, 11);
+        QCOMPARE(heard.mid(0, 7), (QStringList{"10 00 DC 00", "10 01 F4 00", "06 00 1F 00", "06 00 22 00",
+                                               "06 00 23 00", "06 00 1E 00", "03 00 DC 00"}));
 
         const QStringList groups{"read", "types", "offsets", "line", "address"};
         const CliResult a = Cli(first.Path(), groups), b = Cli(second.Path(), at + groups);
@@ -318,21 +324,46 @@ private slots:
         QCOMPARE(b.out, a.out);
     }
 
-    void profileApplyNamesWhatDiffers() {
+    QString WriteProfile(const QString& name, const QByteArray& line) {
+        const QString file = config_.filePath(name);
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+        f.write(
+            R"({"format":"tk86-profile","version":1,"channels":[{"type":"K","offset":0},{"type":"K","offset":0},
+                   {"type":"K","offset":0},{"type":"K","offset":0}],)" +
+            line + "}");
+        return file;
+    }
+
+    void profileApplyStopsAtTheFirstRefusedWrite() {
         // A module that refuses the writes: the first write's exception ends the apply.
         LoggedSim sim;
         QVERIFY(sim.Start({"--fault", "exception"}));
-        const QString file = config_.filePath("plain.json");
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(
-            R"({"format":"tk86-profile","version":1,"channels":[{"type":"K","offset":0},{"type":"K","offset":0},
-                   {"type":"K","offset":0},{"type":"K","offset":0}],"line":{"baud":9600,"stop":1,"parity":"NONE"}})");
-        f.close();
+        const QString file = WriteProfile("plain.json", R"("line":{"baud":9600,"stop":1,"parity":"NONE"})");
         const CliResult r = Cli(sim.Path(), {"profile", "apply", file});
         QVERIFY2(r.code == 4, qPrintable(r.Text()));
-        QVERIFY2(r.err.contains("types: the module answered with exception 02"), qPrintable(r.err));
+        QVERIFY2(r.err.contains("types: exception 02: illegal data address"), qPrintable(r.err));
         QCOMPARE(sim.Heard(), 1);
+    }
+
+    void profileApplyNamesWhatDiffers() {
+        // A module that answers every write as done and keeps nothing: the read-back shows its start
+        // settings (PT100 PT1000 K J, 9600 1 NONE), and every field the profile changes is named.
+        LoggedSim sim;
+        QVERIFY(sim.Start({"--fault", "forget"}));
+        const QString file =
+            WriteProfile("forgotten.json", R"("line":{"baud":9600,"stop":2,"parity":"EVEN"})");
+        const CliResult r = Cli(sim.Path(), {"profile", "apply", file});
+        QVERIFY2(r.code == 1, qPrintable(r.Text()));
+        QCOMPARE(r.out, QStringLiteral("applied %1\nwrites 5\ndifferences channels[0].type channels[1].type "
+                                       "channels[3].type line.stop line.parity\n")
+                            .arg(file));
+        for (const char* told : {"channels[0].type differs: the profile has K, the module PT100",
+                                 "channels[3].type differs: the profile has K, the module J",
+                                 "line.stop differs: the profile has 2, the module 1",
+                                 "line.parity differs: the profile has EVEN, the module NONE"})
+            QVERIFY2(r.err.contains(told), qPrintable(r.Text()));
+        QVERIFY2(!r.err.contains("channels[2]"), qPrintable(r.Text()));
     }
 
     void profileRefusedBeforeAnythingIsSent_data() {
@@ -403,7 +434,7 @@ private slots:
         QTest::newRow("offset not a number") << QStringList{"set", "offset3=1,5"} << "offset3=1,5 refused";
         QTest::newRow("no sensor") << QStringList{"set", "type1=PT500"} << "type1=PT500 refused";
         QTest::newRow("address 0") << QStringList{"set", "address=0"} << "address=0 refused";
-        QTest::newRow("address 248") << QStringList{"set", "address=248"} << "address=248 refused";
+        QTest::newRow("address 256") << QStringList{"set", "address=256"} << "address=256 refused";
         QTest::newRow("baud 43000") << QStringList{"set", "baud=43000"} << "baud=43000 refused";
         QTest::newRow("stop 3") << QStringList{"set", "stop=3"} << "stop=3 refused";
         QTest::newRow("parity mark") << QStringList{"set", "parity=mark"} << "parity=mark refused";
@@ -444,8 +475,7 @@ private slots:
             << QStringList{"--port", "SIM", "--timeout", "100", "--retries", "2", "read", "id"} << 1
             << "no reply";
         QTest::newRow("1 bad CRC") << QStringList{"--fault", "badcrc"}
-                                   << QStringList{"--port", "SIM", "read", "id"} << 1
-                                   << "id: bad reply: wrong CRC";
+                                   << QStringList{"--port", "SIM", "read", "id"} << 1 << "id: CRC error";
         QTest::newRow("1 another station")
             << QStringList{"--address", "7"} << QStringList{"--port", "SIM", "--timeout", "200", "read", "id"}
             << 1 << "no reply";
@@ -457,7 +487,7 @@ private slots:
             << QStringList{"-"} << QStringList{"--port", "/dev/null", "read"} << 3 << "not a serial device";
         QTest::newRow("4 exception") << QStringList{"--fault", "exception"}
                                      << QStringList{"--port", "SIM", "read", "temps"} << 4
-                                     << "temps: the module answered with exception 02 (illegal data address)";
+                                     << "temps: exception 02: illegal data address";
         QTest::newRow("4 wins over 1")
             << QStringList{"--fault", "exception"} << QStringList{"--port", "SIM", "read", "temps", "id"} << 4
             << "exception";
@@ -475,6 +505,25 @@ private slots:
         const CliResult r = tests::RunCli(args, config_.path());
         QVERIFY2(r.code == code, qPrintable(r.Text()));
         QVERIFY2(r.err.contains(message), qPrintable(r.Text()));
+    }
+
+    // Asking again helps against a lost reply, never against the module's own refusal.
+    void retriesOnlyWithoutAnAnswer_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("heard");
+        QTest::newRow("no reply: asked three times") << "mute" << 1 << 3;
+        QTest::newRow("exception: asked once") << "exception" << 4 << 1;
+    }
+    void retriesOnlyWithoutAnAnswer() {
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        QFETCH(int, heard);
+        LoggedSim sim;
+        QVERIFY(sim.Start({"--fault", fault}));
+        const CliResult r = Cli(sim.Path(), {"--timeout", "100", "--retries", "2", "read", "id"});
+        QVERIFY2(r.code == code, qPrintable(r.Text()));
+        QCOMPARE(sim.Heard(), heard);
     }
 
     void exitCodeForABusyPort() {
@@ -546,14 +595,17 @@ private slots:
         QVERIFY2(csv.code == 0, qPrintable(csv.Text()));
         const QStringList lines = csv.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4"));
+        // The logger's columns and time, and a column naming the row's faults.
+        QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,device_temp,faults"));
         for (int i = 1; i < 4; ++i)
-            QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT[\\d:.]+,-?[\\d.]+,,-?[\\d.]+,-?[\\d.]+$")
-                         .match(lines[i])
-                         .hasMatch(),
-                     qPrintable(lines[i]));
+            QVERIFY2(
+                QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d,"
+                                   "-?[\\d.]+,,-?[\\d.]+,-?[\\d.]+,-?[\\d.]+,CH2: channel error \\(-2048\\)$")
+                    .match(lines[i])
+                    .hasMatch(),
+                qPrintable(lines[i]));
         const CliResult text = Cli(shared_.Path(), {"watch", "--every", "0.1", "--count", "2"});
-        QVERIFY2(QRegularExpression("^(time \\S+ CH1 \\S+ CH2 错误 CH3 \\S+ CH4 \\S+\n){2}$")
+        QVERIFY2(QRegularExpression("^(time \\S+ CH1 \\S+ CH2 错误 CH3 \\S+ CH4 \\S+ device_temp \\S+\n){2}$")
                      .match(text.out)
                      .hasMatch(),
                  qPrintable(text.Text()));

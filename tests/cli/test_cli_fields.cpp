@@ -192,7 +192,10 @@ private slots:
         QTest::newRow("address 247") << "address=247"
                                      << "01 06 00 1E 00 F7"
                                      << "247";
-        QTest::newRow("address 248") << "address=248"
+        QTest::newRow("address 250, reserved by Modbus") << "address=250"
+                                                         << "01 06 00 1E 00 FA"
+                                                         << "250";
+        QTest::newRow("address 256") << "address=256"
                                      << ""
                                      << "";
         QTest::newRow("address 0") << "address=0"

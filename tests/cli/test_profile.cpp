@@ -2,7 +2,9 @@
 // Profiles: the document a module's settings make and read back, every refusal naming its field,
 // the writes and their frames, and what differs between two modules.
 #include "codec/hexframe.h"
+#include "profile/jsonkeys.h"
 #include "profile/profile.h"
+#include "profile/readback.h"
 #include "profile/values.h"
 #include "profile/writes.h"
 
@@ -218,6 +220,29 @@ private slots:
         QTest::newRow("address 0") << With("address", 0) << "address";
         QTest::newRow("address 248") << With("address", 248) << "address";
         QTest::newRow("address fraction") << With("address", 1.5) << "address";
+        // Far beyond int: refused, never converted.
+        QTest::newRow("baud 1e300") << With("line.baud", 1e300) << "line.baud";
+        QTest::newRow("baud -1e300") << With("line.baud", -1e300) << "line.baud";
+        QTest::newRow("baud 2^31") << With("line.baud", 2147483648.0) << "line.baud";
+        QTest::newRow("address 1e300") << With("address", 1e300) << "address";
+        QTest::newRow("address -2^31-1") << With("address", -2147483649.0) << "address";
+        QTest::newRow("offset 1e300") << With("channels[0].offset", 1e300) << "channels[0].offset";
+        QTest::newRow("version 1e300") << With("version", 1e300) << "version";
+        // A key without a name is named too.
+        QTest::newRow("empty key") << With("", 1) << "\"\"";
+        QTest::newRow("empty key in line") << With("line.", 1) << "line.\"\"";
+        // The same key twice: which of the two was meant is not known.
+        const QByteArray doc = ToJson(Sample());
+        QTest::newRow("format twice") << QByteArray(doc).replace("{", R"({"format": "other",)") << "format";
+        QTest::newRow("baud twice") << QByteArray(doc).replace(R"("baud": 19200)",
+                                                               R"("baud": 9600, "baud": 19200)")
+                                    << "line.baud";
+        QTest::newRow("a channel's type twice")
+            << QByteArray(doc).replace(R"("type": "PT1000")", R"("type": "K", "type": "PT1000")")
+            << "channels[1].type";
+        QTest::newRow("twice, once escaped")
+            << QByteArray(doc).replace(R"("parity": "EVEN")", R"("parity": "ODD", "p\u0061rity": "EVEN")")
+            << "line.parity";
     }
     void refusals() {
         QFETCH(QByteArray, document);
@@ -226,6 +251,123 @@ private slots:
         QVERIFY(!r.settings);
         QCOMPARE(r.field, field);
         QVERIFY(!r.error.isEmpty());
+    }
+
+    void refusalMessages() {
+        QCOMPARE(FromJson(With("", 1)).error, QStringLiteral("unknown field"));
+        const QByteArray twice =
+            QByteArray(ToJson(Sample())).replace(R"("baud": 19200)", R"("baud": 9600, "baud": 19200)");
+        QCOMPARE(FromJson(twice).error, QStringLiteral("given twice"));
+    }
+
+    // The keys as written: duplicates within one object only, at any depth, with escapes decoded.
+    void keyScan_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("duplicate");
+        QTest::addColumn<int>("keys");
+        QTest::newRow("none") << QByteArray(R"({"a":1,"b":{"a":2},"c":[{"a":3},{"a":4}]})") << "" << 6;
+        QTest::newRow("top") << QByteArray(R"({"a":1,"b":2,"a":3})") << "a" << 3;
+        QTest::newRow("nested") << QByteArray(R"({"x":{"y":{"z":1,"z":2}}})") << "x.y.z" << 4;
+        QTest::newRow("in a list") << QByteArray(R"({"c":[{"a":1},{"a":2,"a":3}]})") << "c[1].a" << 4;
+        QTest::newRow("a list of lists") << QByteArray(R"([[],[{"k":0,"k":1}]])") << "[1][0].k" << 2;
+        QTest::newRow("escaped") << QByteArray(R"({"\u00e9":1,"é":2})") << "\"é\"" << 2;
+        QTest::newRow("a value like a key") << QByteArray(R"({"a":"a","b":"a"})") << "" << 2;
+        QTest::newRow("quote and comma in a value")
+            << QByteArray("{\"a\":\"x\\\",\\\"a\",\"b\":1}") << "" << 2;
+        QTest::newRow("surrogate pair") << QByteArray(R"({"\ud83d\ude00":1,"😀":2})") << "\"😀\"" << 2;
+        QTest::newRow("empty twice") << QByteArray(R"({"":1,"":2})") << "\"\"" << 2;
+    }
+    void keyScan() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, duplicate);
+        QFETCH(int, keys);
+        QJsonParseError e;
+        QJsonDocument::fromJson(json, &e);
+        QCOMPARE(e.error, QJsonParseError::NoError);
+        const KeyScan k = ScanKeys(json);
+        QCOMPARE(k.duplicate, duplicate);
+        QCOMPARE(k.keys, qsizetype(keys));
+    }
+
+    // A module's registers as a profile: what names nothing is an unknown code (the whole word, so a
+    // set high byte is no K and no 9600); what apply would refuse is kept and named. A profile saved
+    // without such a field is one that apply takes.
+    void fromRegisters_data() {
+        QTest::addColumn<QString>("change");  // register=value
+        QTest::addColumn<QString>("refused"); // "field: error" of a register that names nothing
+        QTest::addColumn<QStringList>("refusedByApply");
+        const QString unknown = QStringLiteral("the module holds %1, an unknown %2 code");
+        QTest::newRow("as set") << ""
+                                << "" << QStringList{};
+        QTest::newRow("type with the high byte")
+            << "type0=0x0110"
+            << "channels[0].type: " + unknown.arg("0x0110", "sensor") << QStringList{};
+        QTest::newRow("type beyond the list")
+            << "type3=0x0002"
+            << "channels[3].type: " + unknown.arg("0x0002", "sensor") << QStringList{};
+        QTest::newRow("baud with the high byte")
+            << "baud=0x0105"
+            << "line.baud: " + unknown.arg("0x0105", "rate") << QStringList{};
+        QTest::newRow("baud beyond the list")
+            << "baud=12"
+            << "line.baud: " + unknown.arg("0x000C", "rate") << QStringList{};
+        QTest::newRow("43000")
+            << "baud=8"
+            << "line.baud: the module holds the index 8 (43000 bit/s), a rate no PC port runs at"
+            << QStringList{};
+        QTest::newRow("stop with the high byte")
+            << "stop=0x0100"
+            << "line.stop: " + unknown.arg("0x0100", "stop-bit") << QStringList{};
+        QTest::newRow("parity 3") << "parity=3"
+                                  << "line.parity: " + unknown.arg("0x0003", "parity") << QStringList{};
+        QTest::newRow("offset 20.0")
+            << "offset0=200"
+            << "" << QStringList{"channels[0].offset: the module holds 20.0, beyond -12.8 to 12.7"};
+        QTest::newRow("offset -12.9")
+            << "offset2=0xFF7F"
+            << "" << QStringList{"channels[2].offset: the module holds -12.9, beyond -12.8 to 12.7"};
+        QTest::newRow("offset at the end") << "offset1=127"
+                                           << "" << QStringList{};
+        QTest::newRow("address 250") << "address=250"
+                                     << "" << QStringList{"address: the module holds 250, beyond 1 to 247"};
+        QTest::newRow("address 0") << "address=0"
+                                   << "" << QStringList{"address: the module holds 0, beyond 1 to 247"};
+        QTest::newRow("address 247") << "address=247"
+                                     << "" << QStringList{};
+    }
+    void fromRegisters() {
+        QFETCH(QString, change);
+        QFETCH(QString, refused);
+        QFETCH(QStringList, refusedByApply);
+        Registers r;
+        r.types = {0x00, 0x01, 0x10, 0x17};
+        if (!change.isEmpty()) {
+            const QString name = change.section('=', 0, 0), v = change.section('=', 1);
+            bool ok = false;
+            const auto value =
+                static_cast<std::uint16_t>(v.startsWith("0x") ? v.mid(2).toUInt(&ok, 16) : v.toUInt(&ok));
+            QVERIFY(ok);
+            if (name.startsWith("type")) r.types[name.mid(4).toUInt()] = value;
+            if (name.startsWith("offset")) r.offsets[name.mid(6).toUInt()] = value;
+            if (name == "baud") r.baudIndex = value;
+            if (name == "stop") r.stopIndex = value;
+            if (name == "parity") r.parityIndex = value;
+            if (name == "address") r.address = value;
+        }
+        const Readback b = FromRegisters(r);
+        QCOMPARE(b.settings.has_value(), refused.isEmpty());
+        if (!b.settings) {
+            QCOMPARE(b.field + ": " + b.error, refused);
+            return;
+        }
+        QCOMPARE(b.refusedByApply, refusedByApply);
+        // Saved, the profile is one that apply takes exactly when nothing was named.
+        const LoadResult back = FromJson(ToJson(*b.settings));
+        QCOMPARE(back.settings.has_value(), refusedByApply.isEmpty());
+        if (back.settings)
+            QCOMPARE(*back.settings, *b.settings);
+        else
+            QCOMPARE(back.field, refusedByApply.first().section(':', 0, 0));
     }
 
     void acceptsTheWindowsTexts() {
@@ -256,16 +398,50 @@ private slots:
                  QStringLiteral("01 03 00 28 00 04 C4 01"));
     }
 
+    // Every field of the read-back comparison, one at a time.
+    void differences_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("same") << "" << QStringList{};
+        QTest::newRow("a type") << "type3" << QStringList{"channels[3].type"};
+        QTest::newRow("an offset") << "offset1" << QStringList{"channels[1].offset"};
+        QTest::newRow("baud") << "baud" << QStringList{"line.baud"};
+        QTest::newRow("stop bits") << "stop" << QStringList{"line.stop"};
+        QTest::newRow("parity") << "parity" << QStringList{"line.parity"};
+        QTest::newRow("address, the profile has none") << "address read" << QStringList{};
+        QTest::newRow("address") << "address" << QStringList{"address"};
+        QTest::newRow("several, in the document's order")
+            << "parity offset1 type3 baud"
+            << QStringList{"channels[1].offset", "channels[3].type", "line.baud", "line.parity"};
+    }
     void differences() {
-        Settings a = Sample(), b = Sample();
-        QVERIFY(Differences(a, b).isEmpty());
-        b.offsets[1] = 0;
-        b.types[3] = 0x10;
-        b.baudIndex = 5;
-        b.address = 7; // compared only when the profile holds an address
-        QCOMPARE(Differences(a, b), (QStringList{"channels[1].offset", "channels[3].type", "line.baud"}));
-        a.address = 8;
-        QCOMPARE(Differences(a, b).last(), QStringLiteral("address"));
+        QFETCH(QString, change);
+        QFETCH(QStringList, named);
+        Settings want = Sample(), got = Sample();
+        const QStringList parts = change.split(' ', Qt::SkipEmptyParts);
+        if (parts.contains("type3")) got.types[3] = 0x10;
+        if (parts.contains("offset1")) got.offsets[1] = 0;
+        if (parts.contains("baud")) got.baudIndex = 5;
+        if (parts.contains("stop")) got.stopIndex = 2;
+        if (parts.contains("parity")) got.parityIndex = 1;
+        if (parts.contains("address")) got.address = 7;
+        // The address is compared only when the profile holds one.
+        if (parts.contains("address") && !parts.contains("read")) want.address = 8;
+        QCOMPARE(Differences(want, got), named);
+    }
+
+    // The address goes last: the line settings and everything before them reach the module at its
+    // old address, whatever the address write does to it.
+    void addressWrittenLast() {
+        Settings s = Sample();
+        s.address = 9;
+        QStringList order;
+        for (const Write& w : PlanWrites(s))
+            order << QString::fromStdString(w.what + ' ' +
+                                            tk86::GetHEXString(RequestFrame(1, w)).substr(0, 17));
+        QCOMPARE(order, (QStringList{"types 01 10 00 DC 00 04", "offsets 01 10 01 F4 00 04",
+                                     "baud 01 06 00 1F 00 06", "stop 01 06 00 22 00 01",
+                                     "parity 01 06 00 23 00 02", "address 01 06 00 1E 00 09"}));
     }
 };
 

@@ -9,13 +9,29 @@
 
 namespace {
 
-// Updates as "CH1=25.3;IN_Type1#2": '=' sets a text, '#' selects a list position.
+// Updates as "CH1=253/10;CH2=fault;random_ID=65535;bt#5;IN_Type1=0x10": tenths, a channel's sensor
+// fault, an unsigned value, a list position, a sensor code.
 QString Describe(const std::vector<tk86::FieldUpdate>& updates) {
     QStringList parts;
     for (const auto& u : updates) {
         const QString name = QString::fromStdString(u.control);
-        parts << (u.kind == tk86::UpdateKind::SetText ? name + "=" + QString::fromStdString(u.text)
-                                                      : name + "#" + QString::number(u.index));
+        switch (u.kind) {
+        case tk86::ValueKind::Tenths:
+            parts << name + "=" + QString::number(u.value) + "/10";
+            break;
+        case tk86::ValueKind::ChannelFault:
+            parts << name + "=fault";
+            break;
+        case tk86::ValueKind::Unsigned:
+            parts << name + "=" + QString::number(u.value);
+            break;
+        case tk86::ValueKind::Index:
+            parts << name + "#" + QString::number(u.value);
+            break;
+        case tk86::ValueKind::SensorCode:
+            parts << name + QStringLiteral("=0x%1").arg(u.value, 2, 16, QLatin1Char('0'));
+            break;
+        }
     }
     return parts.join(';');
 }
@@ -57,20 +73,20 @@ private slots:
         const char* four = "01 03 08 00 FD F8 00 00 64 FF 9C AC E6"; // 253, -2048, 100, -100
 
         // Values into their fields
-        row("CH1 25.3", 2, 1, "01 03 02 00 FD 79 C5", true, "CH1=25.3");
-        row("CH1 error", 2, 1, "01 03 02 F8 00 FB 84", true, "CH1=错误");
-        row("CH2", 3, 1, "01 03 02 00 FD 79 C5", true, "CH2=25.3");
-        row("CH3 whole", 4, 1, "01 03 02 00 64 B9 AF", true, "CH3=10");
-        row("CH4 -0.5", 5, 1, "01 03 02 FF FB B8 37", true, "CH4=-0.5");
-        row("CH1 zero", 2, 1, "01 03 02 00 00 B8 44", true, "CH1=0");
-        row("all temperatures", 6, 1, four, true, "CH1=25.3;CH2=错误;CH3=10;CH4=-10");
-        row("internal -2048 is a value", 18, 1, "01 03 02 F8 00 FB 84", true, "device_Temp=-204.8");
-        row("internal 25", 18, 1, "01 03 02 00 FA 38 07", true, "device_Temp=25");
-        row("offset -2048 is a value", 31, 1, "01 03 02 F8 00 FB 84", true, "just1=-204.8");
-        row("offset 2", 32, 1, "01 03 02 00 FD 79 C5", true, "just2=25.3");
-        row("offset 3", 33, 1, "01 03 02 FF FB B8 37", true, "just3=-0.5");
-        row("offset 4", 34, 1, "01 03 02 00 00 B8 44", true, "just4=0");
-        row("all offsets", 35, 1, four, true, "just1=25.3;just2=-204.8;just3=10;just4=-10");
+        row("CH1 25.3", 2, 1, "01 03 02 00 FD 79 C5", true, "CH1=253/10");
+        row("CH1 error", 2, 1, "01 03 02 F8 00 FB 84", true, "CH1=fault");
+        row("CH2", 3, 1, "01 03 02 00 FD 79 C5", true, "CH2=253/10");
+        row("CH3 whole", 4, 1, "01 03 02 00 64 B9 AF", true, "CH3=100/10");
+        row("CH4 -0.5", 5, 1, "01 03 02 FF FB B8 37", true, "CH4=-5/10");
+        row("CH1 zero", 2, 1, "01 03 02 00 00 B8 44", true, "CH1=0/10");
+        row("all temperatures", 6, 1, four, true, "CH1=253/10;CH2=fault;CH3=100/10;CH4=-100/10");
+        row("internal -2048 is a value", 18, 1, "01 03 02 F8 00 FB 84", true, "device_Temp=-2048/10");
+        row("internal 25", 18, 1, "01 03 02 00 FA 38 07", true, "device_Temp=250/10");
+        row("offset -2048 is a value", 31, 1, "01 03 02 F8 00 FB 84", true, "just1=-2048/10");
+        row("offset 2", 32, 1, "01 03 02 00 FD 79 C5", true, "just2=253/10");
+        row("offset 3", 33, 1, "01 03 02 FF FB B8 37", true, "just3=-5/10");
+        row("offset 4", 34, 1, "01 03 02 00 00 B8 44", true, "just4=0/10");
+        row("all offsets", 35, 1, four, true, "just1=253/10;just2=-2048/10;just3=100/10;just4=-100/10");
         row("address 258", 9, 1, "01 03 02 01 02 38 15", true, "fhGPRSaddr=258");
         row("ID 65535", 8, 1, "01 03 02 FF FF B9 F4", true, "random_ID=65535");
         row("baud 9600", 10, 1, "01 03 02 00 05 78 47", true, "bt#5");
@@ -78,14 +94,14 @@ private slots:
         row("baud index from the low byte", 10, 1, "01 03 02 01 05 79 D7", true, "bt#5");
         row("stop bits 2.0", 50, 1, "01 03 02 00 02 39 85", true, "usart_stop#2");
         row("parity ODD", 51, 1, "01 03 02 00 01 79 84", true, "usart_PS#1");
-        row("type K", 11, 1, "01 03 02 00 10 B9 88", true, "IN_Type1#2");
-        row("type N", 12, 1, "01 03 02 00 17 F8 4A", true, "IN_Type2#9");
-        row("type PT1000", 13, 1, "01 03 02 00 01 79 84", true, "IN_Type3#1");
-        row("type PT100", 14, 1, "01 03 02 00 00 B8 44", true, "IN_Type4#0");
+        row("type K", 11, 1, "01 03 02 00 10 B9 88", true, "IN_Type1=0x10");
+        row("type N", 12, 1, "01 03 02 00 17 F8 4A", true, "IN_Type2=0x17");
+        row("type PT1000", 13, 1, "01 03 02 00 01 79 84", true, "IN_Type3=0x01");
+        row("type PT100", 14, 1, "01 03 02 00 00 B8 44", true, "IN_Type4=0x00");
 
         // A step that cannot complete leaves its control as it is
         row("unknown codes skipped, no carry-over", 15, 1, "01 03 08 00 10 00 05 00 17 00 63 B8 3B", true,
-            "IN_Type1#2;IN_Type3#9");
+            "IN_Type1=0x10;IN_Type3=0x17");
         row("unknown code alone", 11, 1, "01 03 02 00 05 78 47", true, "");
         row("baud index beyond the list", 10, 1, "01 03 02 00 0C B8 41", true, "");
         row("stop-bit index beyond the list", 50, 1, "01 03 02 00 03 F8 45", true, "");
@@ -110,8 +126,8 @@ private slots:
 
         // Station of the reply
         row("other station", 2, 1, "02 03 02 00 FD 3D C5", true, "", Status::ForeignStation);
-        row("own station", 2, 2, "02 03 02 00 FD 3D C5", true, "CH1=25.3");
-        row("broadcast takes any station", 2, 0, "02 03 02 00 FD 3D C5", true, "CH1=25.3");
+        row("own station", 2, 2, "02 03 02 00 FD 3D C5", true, "CH1=253/10");
+        row("broadcast takes any station", 2, 0, "02 03 02 00 FD 3D C5", true, "CH1=253/10");
 
         // Dropped: neither decoded nor logged
         row("last byte altered", 2, 1, "01 03 02 00 FD 79 C6", false, "", Status::BadCrc);
@@ -148,14 +164,14 @@ private slots:
         const char* internal = "01 03 02 00 FA 38 07 "; // a late reply to the internal temperature
         QTest::newRow("late reply, then CH1's") << 2 << QString(internal) + "01 03 02 00 FD 79 C5"
                                                 << "01 03 02 00 FA 38 07"
-                                                << "CH1=25.3" << Status::Answered;
+                                                << "CH1=253/10" << Status::Answered;
         QTest::newRow("a reply's tail, then CH1's") << 2 << "00 FA 38 07 01 03 02 00 FD 79 C5"
                                                     << "00 FA 38 07"
-                                                    << "CH1=25.3" << Status::Answered;
+                                                    << "CH1=253/10" << Status::Answered;
         QTest::newRow("late reply, then four")
             << 6 << QString(internal) + "01 03 08 00 FD F8 00 00 64 FF 9C AC E6"
             << "01 03 02 00 FA 38 07"
-            << "CH1=25.3;CH2=错误;CH3=10;CH4=-10" << Status::Answered;
+            << "CH1=253/10;CH2=fault;CH3=100/10;CH4=-100/10" << Status::Answered;
         QTest::newRow("late reply, then an exception") << 2 << QString(internal) + "01 83 02 C0 F1"
                                                        << "01 03 02 00 FA 38 07"
                                                        << "" << Status::Exception;
@@ -173,6 +189,31 @@ private slots:
         QCOMPARE(QString::fromStdString(tk86::GetHEXString(out.stale)), stale);
         QCOMPARE(Describe(out.updates), updates);
         QCOMPARE(out.frame.size() + out.stale.size(), Bytes(reply).size());
+    }
+
+    // Each value names the register it was read from, in the order of the reply.
+    void registers_data() {
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QList<int>>("regs");
+        QTest::newRow("four temperatures")
+            << 6 << "01 03 08 00 FD F8 00 00 64 FF 9C AC E6" << QList<int>{0x28, 0x29, 0x2A, 0x2B};
+        QTest::newRow("CH3 alone") << 4 << "01 03 02 00 64 B9 AF" << QList<int>{0x2A};
+        QTest::newRow("internal") << 18 << "01 03 02 00 FA 38 07" << QList<int>{0x20};
+        QTest::newRow("four types") << 15 << "01 03 08 00 10 00 11 00 12 00 13 99 DD"
+                                    << QList<int>{0xDC, 0xDD, 0xDE, 0xDF};
+    }
+    void registers() {
+        QFETCH(int, pending);
+        QFETCH(QString, reply);
+        QFETCH(QList<int>, regs);
+        const auto out =
+            tk86::DecodeReply(static_cast<tk86::Pending>(pending), RequestFor(pending, 1), Bytes(reply));
+        QCOMPARE(out.status, Status::Answered);
+        QList<int> got;
+        for (const auto& u : out.updates)
+            got << u.reg;
+        QCOMPARE(got, regs);
     }
 
     void exceptionCodes() {

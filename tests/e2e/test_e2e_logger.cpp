@@ -31,7 +31,7 @@ const QString Header = QStringLiteral("time,CH1,CH2,CH3,CH4,device_temp");
 // A whole row: the time stamp and five cells, each empty or tenths.
 const QRegularExpression& WholeRow() {
     static const QRegularExpression row(QStringLiteral(
-        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d(,(-?\\d+\\.\\d)?){5}$"));
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d(,(-?\\d+(\\.\\d)?)?){5}$"));
     return row;
 }
 

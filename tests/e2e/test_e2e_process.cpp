@@ -3,6 +3,7 @@
 // - signalled (SIGTERM, SIGINT, SIGHUP) with its port open, it ends as when its window is closed:
 //   status 0, Qt's serial lock file gone, the line's terminal settings as they were before, the
 //   settings saved;
+// - signalled while the data logger's file error box waits, it ends the same way;
 // - with a named pipe or a link to a device node where its settings file belongs, it starts, works
 //   with the default settings, says why once on standard error, and leaves the node alone.
 #include "sim/simfixture.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -87,18 +89,26 @@ class TestE2EProcess : public QObject {
 
     tk86::SimProcess sim_; // the module of the signal cases, started afresh for each
 
-    // tk86 offscreen with the sim as COM1 and its settings under configHome.
-    void StartTool(QProcess& tool, const QString& configHome, const char* hook) {
+    // tk86 offscreen with the sim as COM1 and its settings under configHome; files it writes may
+    // grow to fileSizeLimit bytes (a full disk, as the program sees one).
+    void StartTool(QProcess& tool, const QString& configHome, const char* hook, const QString& value = "1",
+                   rlim_t fileSizeLimit = RLIM_INFINITY) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TK86_PORTS", sim_.DevicePath());
         env.insert("XDG_CONFIG_HOME", configHome);
-        env.insert(hook, "1");
+        env.insert(hook, value);
         tool.setProcessEnvironment(env);
         // Whatever this test was started under, the tool starts with the signals' default actions.
-        tool.setChildProcessModifier([] {
+        tool.setChildProcessModifier([fileSizeLimit] {
             for (int s : {SIGTERM, SIGINT, SIGHUP})
                 ::signal(s, SIG_DFL);
+            if (fileSizeLimit == RLIM_INFINITY) return;
+            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails, as on a full disk
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = fileSizeLimit;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
         });
         tool.start(ToolPath(), QStringList{});
     }
@@ -148,6 +158,70 @@ private slots:
         QSettings saved(config.filePath("tk86/tk86.ini"), QSettings::IniFormat);
         QCOMPARE(saved.value("Config/ComPort").toString(), QString("0"));
         QCOMPARE(saved.value("Config/Baudrate").toString(), QString("5"));
+    }
+
+    // A stop signal while the logger's file error box waits (logging stopped by a full disk, or a
+    // file refused at the start) ends the program as closing its window does: status 0, Qt's lock
+    // file gone; the rows written stay whole.
+    void stopSignalWhileTheLoggersBoxWaits_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("full disk mid-run") << "full";
+        QTest::newRow("named pipe at the start") << "fifo";
+    }
+    void stopSignalWhileTheLoggersBoxWaits() {
+        QFETCH(QString, cause);
+        QVERIFY(sim_.Start({"--baud", "9600"}));
+        QTemporaryDir config;
+        WriteSettings(config.path(), "[Config]\nBaudrate=5\n");
+        const QString csv = config.filePath("log.csv");
+        QByteArray before = "time,CH1,CH2,CH3,CH4,device_temp\n";
+        rlim_t limit = RLIM_INFINITY;
+        if (cause == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(csv).constData(), 0600) == 0);
+        } else {
+            // Room for two rows and part of a third; the program's other files are far smaller.
+            while (before.size() < 4000)
+                before += "2026-06-01T12:00:00.042+02:00,23.5,24.1,350.0,250.0,30.0\n";
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+            limit = static_cast<rlim_t>(before.size() + 150);
+        }
+        QProcess tool;
+        Reaper reaper{tool};
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        StartTool(tool, config.path(), "TK86_SELFTEST_LOG", csv, limit);
+        QByteArray line;
+        QDeadlineTimer deadline(StartMs + EndMs);
+        while (!line.startsWith("tk86 self-test: message box:") && !deadline.hasExpired() &&
+               tool.state() != QProcess::NotRunning)
+            line = ReadLineWithin(tool, 1000);
+        QVERIFY2(line.startsWith("tk86 self-test: message box: 文件写入失败: " + QFile::encodeName(csv)),
+                 line.constData());
+        const QString lock = LockFileOf(sim_.DevicePath(), tool.processId());
+        QVERIFY2(!lock.isEmpty(), "Qt keeps no lock file for the open port here: nothing to check");
+
+        QCOMPARE(::kill(static_cast<pid_t>(tool.processId()), SIGTERM), 0);
+        QVERIFY(tool.waitForFinished(EndMs));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY2(!QFile::exists(lock), qPrintable(lock));
+        if (cause == "fifo") return;
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        QVERIFY(after.startsWith(before));
+        QVERIFY(after.endsWith('\n'));
+        QVERIFY(after.size() <= before.size() + 150);
+        // Whole rows only, as many as fitted; the one cut short was taken back out.
+        QList<QByteArray> rows = after.mid(before.size()).split('\n');
+        QCOMPARE(rows.takeLast(), QByteArray());
+        QVERIFY(!rows.isEmpty());
+        for (const QByteArray& row : rows)
+            QVERIFY2(QRegularExpression(
+                         "^\\d{4}-\\d\\d-\\d\\dT[0-9:.]{12}[+-]\\d\\d:\\d\\d(,(-?\\d+(\\.\\d)?)?){5}$")
+                         .match(QString::fromLatin1(row))
+                         .hasMatch(),
+                     row.constData());
     }
 
     void oddSettingsFileStartsWithDefaults_data() {

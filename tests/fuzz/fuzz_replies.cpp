@@ -4,7 +4,7 @@
 // that station (any for a broadcast) with a correct trailer, the request's function, a byte count of
 // twice the registers and exactly that length; or from such a reply at the end of earlier bytes,
 // which are then stale. Each value comes from its fixed position; the updates must be exactly these,
-// in this order, and a value that names no list position gives no update.
+// in this order, each with its register, and a value that names no list position gives no update.
 //
 // Input: byte 0 picks the pending code (bit 7 set: a correct trailer is appended; bit 6 set: the
 // reply starts as a read reply of the station asked with the right byte count, so decoding is
@@ -112,40 +112,36 @@ constexpr std::array<int, 28> Codes = {2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 1
 constexpr std::array<std::uint8_t, 10> TypeCodes = {0x00, 0x01, 0x10, 0x11, 0x12,
                                                     0x13, 0x14, 0x15, 0x16, 0x17};
 
-// Tenths as the window shows them: 253 -> "25.3", 250 -> "25", -5 -> "-0.5".
-std::string TenthsText(int v) {
-    const int a = v < 0 ? -v : v;
-    std::string t = (v < 0 ? "-" : "") + std::to_string(a / 10);
-    if (a % 10) t += "." + std::to_string(a % 10);
-    return t;
-}
-
-std::optional<tk86::FieldUpdate> Decode(const Field& f, const Bytes& r) {
+std::optional<tk86::FieldUpdate> Decode(const Field& f, std::uint16_t reg, const Bytes& r) {
     const std::uint8_t high = r[f.at], low = r[f.at + 1];
     const int word = high << 8 | low;
     const int signedWord = word >= 0x8000 ? word - 0x10000 : word;
     tk86::FieldUpdate u;
     u.control = std::string(f.control);
+    u.reg = reg;
     switch (f.kind) {
     case Kind::Temperature:
-        u.text = signedWord == -2048 ? "错误" : TenthsText(signedWord);
+        u.kind = signedWord == -2048 ? tk86::ValueKind::ChannelFault : tk86::ValueKind::Tenths;
+        u.value = signedWord;
         return u;
     case Kind::Tenths:
-        u.text = TenthsText(signedWord);
+        u.kind = tk86::ValueKind::Tenths;
+        u.value = signedWord;
         return u;
     case Kind::Unsigned:
-        u.text = std::to_string(word);
+        u.kind = tk86::ValueKind::Unsigned;
+        u.value = word;
         return u;
     case Kind::Index:
         if (low >= f.listSize) return std::nullopt;
-        u.kind = tk86::UpdateKind::SelectIndex;
-        u.index = low;
+        u.kind = tk86::ValueKind::Index;
+        u.value = low;
         return u;
     case Kind::Type:
-        for (std::size_t i = 0; i < TypeCodes.size(); ++i) {
-            if (TypeCodes[i] != low) continue;
-            u.kind = tk86::UpdateKind::SelectIndex;
-            u.index = static_cast<int>(i);
+        for (const std::uint8_t code : TypeCodes) {
+            if (code != low) continue;
+            u.kind = tk86::ValueKind::SensorCode;
+            u.value = code;
             return u;
         }
         return std::nullopt;
@@ -225,8 +221,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(out.log == TrailerGood(frame));
     std::vector<tk86::FieldUpdate> expected;
     if (answered && !isException && request[1] == 0x03)
-        for (const Field& f : DecodingOf(pending)->fields)
-            if (auto u = Decode(f, frame)) expected.push_back(*u);
+        for (std::size_t i = 0; i < DecodingOf(pending)->fields.size(); ++i)
+            if (auto u = Decode(DecodingOf(pending)->fields[i],
+                                static_cast<std::uint16_t>(DecodingOf(pending)->reg + i), frame))
+                expected.push_back(*u);
     Check(out.updates == expected);
     return 0;
 }

@@ -2,6 +2,7 @@
 // The data logger window on the fake line and virtual time: when its cycles run and what they send,
 // the rows they write (faults and missed replies as empty cells), cycles that wait or are skipped,
 // the user's own presses between cycles, and how logging ends.
+#include "app/logger/csvfile.h"
 #include "app/logger/frmLogger.h"
 #include "app/logger/trendchart.h"
 #include "app/window/frmMain.h"
@@ -11,6 +12,7 @@
 #include "tests/support/windowfixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,8 +23,10 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,7 +141,7 @@ private slots:
         const QStringList lines = Lines();
         QCOMPARE(lines.size(), 6);
         QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,device_temp"));
-        QCOMPARE(lines[1], QStringLiteral("2026-06-01T10:00:00.000+00:00,25.3,-10.0,0.0,100.5,30.2"));
+        QCOMPARE(lines[1], QStringLiteral("2026-06-01T10:00:00.000+00:00,25.3,-10,0,100.5,30.2"));
         QCOMPARE(lines[5].left(29), QStringLiteral("2026-06-01T10:00:08.000+00:00"));
         QCOMPARE(asked_, (QList<int>{0x28, 0x20, 0x28, 0x20, 0x28, 0x20, 0x28, 0x20, 0x28, 0x20}));
         QCOMPARE(Stats(), QStringLiteral("周期: 5  缺失应答: 0  跳过: 0  记录中"));
@@ -164,12 +168,12 @@ private slots:
         QTest::addColumn<bool>("muteInternal");
         QTest::addColumn<QString>("cells");
         QTest::addColumn<int>("missed");
-        QTest::newRow("fault in CH2") << -2048 << 302 << false << false << "25.3,,0.0,100.5,30.2" << 0;
+        QTest::newRow("fault in CH2") << -2048 << 302 << false << false << "25.3,,0,100.5,30.2" << 0;
         QTest::newRow("internal -2048 is a value")
-            << 5 << -2048 << false << false << "25.3,0.5,0.0,100.5,-204.8" << 0;
+            << 5 << -2048 << false << false << "25.3,0.5,0,100.5,-204.8" << 0;
         QTest::newRow("no reply to the channels") << 5 << 302 << true << false << ",,,,30.2" << 1;
         QTest::newRow("no reply to the internal read")
-            << 5 << 302 << false << true << "25.3,0.5,0.0,100.5," << 1;
+            << 5 << 302 << false << true << "25.3,0.5,0,100.5," << 1;
         QTest::newRow("no reply at all") << 5 << 302 << true << true << ",,,," << 2;
     }
     void emptyCells() {
@@ -246,7 +250,7 @@ private slots:
         QCOMPARE(Text("random_ID"), QStringLiteral("4660"));
         QCOMPARE(Text("CH1"), QStringLiteral("25.3"));
         QCOMPARE(Lines().size(), 2);
-        QCOMPARE(Cells(0).join(QLatin1Char(',')), QStringLiteral("25.3,-10.0,0.0,100.5,30.2"));
+        QCOMPARE(Cells(0).join(QLatin1Char(',')), QStringLiteral("25.3,-10,0,100.5,30.2"));
         fx_->clock.Advance(2000);
         QCOMPARE(Lines().size(), 3);
         QCOMPARE(log_->Cycle().Stats().missed, 0);
@@ -287,28 +291,163 @@ private slots:
         QCOMPARE(fx_->messages.size(), 1);
         QVERIFY(fx_->messages[0].text.startsWith(QStringLiteral("文件写入失败: ")));
         QVERIFY(Stats().contains(QStringLiteral("文件写入失败")));
-        QVERIFY(tests::Ctl<QLabel>(w_, "statusOutcome")->text().startsWith(QStringLiteral("数据记录已停止")));
+        // Logging never ran, so nothing says it stopped.
+        QVERIFY(
+            tests::Ctl<QLabel>(w_, "statusOutcome")->text().startsWith(QStringLiteral("数据记录未开始: ")));
+    }
+    // A full disk mid-run (a file size limit cuts the write as a full disk does): the part of the
+    // row that got in is undone, the row is neither counted nor drawn, and while the box is up the
+    // window already shows that logging stopped.
+    void writeFailsMidRun_data() {
+        QTest::addColumn<int>("room"); // bytes of the row that fit
+        QTest::newRow("no room") << 0;
+        QTest::newRow("part of a row") << 10;
     }
     void writeFailsMidRun() {
+        QFETCH(int, room);
         Start(2);
         fx_->clock.Advance(1500);
         QCOMPARE(Lines().size(), 2);
-        const qint64 size = QFileInfo(path_).size();
-        // A file size limit at the present size: the next row's write fails (EFBIG, not a signal).
-        std::signal(SIGXFSZ, SIG_IGN);
+        const QByteArray before = [this] {
+            QFile f(path_);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        bool loggingAtBox = true, startAtBox = false;
+        QString statsAtBox;
+        fx_->onMessage = [&] {
+            loggingAtBox = log_->Logging();
+            startAtBox = tests::Ctl<QPushButton>(w_, "logStart")->isEnabled();
+            statsAtBox = Stats();
+        };
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
         rlimit small = old;
-        small.rlim_cur = static_cast<rlim_t>(size);
+        small.rlim_cur = static_cast<rlim_t>(before.size() + room);
         setrlimit(RLIMIT_FSIZE, &small);
         fx_->clock.Advance(2000);
         setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, handler);
+        fx_->onMessage = {};
         QVERIFY(!log_->Logging());
         QCOMPARE(fx_->messages.size(), 1);
-        QVERIFY2(fx_->messages[0].text.startsWith(QStringLiteral("文件写入失败: ")),
-                 qPrintable(fx_->messages[0].text));
-        QCOMPARE(QFileInfo(path_).size(), size);
+        QCOMPARE(fx_->messages[0].text, QStringLiteral("文件写入失败: ") + path_ + QStringLiteral(": ") +
+                                            QString::fromLocal8Bit(strerror(EFBIG)));
+        QVERIFY(!loggingAtBox);
+        QVERIFY(startAtBox);
+        QVERIFY2(statsAtBox.startsWith(QStringLiteral("周期: 1  ")) &&
+                     statsAtBox.contains(QStringLiteral("文件写入失败")),
+                 qPrintable(statsAtBox));
+        QFile f(path_);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(log_->Cycle().Stats().cycles, 1);
+        QCOMPARE(tests::Ctl<tk86::logger::TrendChart>(w_, "logChart")->PointCount(), std::size_t{1});
+    }
+
+    // Why a file is refused, naming it: its kind, checked before it is opened, or another writer.
+    void fileRefusedWithTheReason_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "fifo" << QStringLiteral("是命名管道, 不是普通文件");
+        QTest::newRow("device") << "device" << QStringLiteral("是设备, 不是普通文件");
+        QTest::newRow("folder") << "folder" << QStringLiteral("是文件夹");
+        QTest::newRow("second writer") << "locked"
+                                       << QStringLiteral("另一个程序正在记录到此文件 (test_logger, pid %1)")
+                                              .arg(QCoreApplication::applicationPid());
+    }
+    void fileRefusedWithTheReason() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        tk86::logger::CsvFile other;
+        if (kind == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(path_).constData(), 0600) == 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path_));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path_));
+        } else {
+            QVERIFY(other.Open(QFile::encodeName(path_).toStdString()).ok());
+        }
+        Start(2);
+        QVERIFY(!log_->Logging());
+        QCOMPARE(fx_->Texts(),
+                 QStringList{QStringLiteral("文件写入失败: ") + path_ + QStringLiteral(": ") + reason});
+        fx_->clock.Advance(3000);
+        QVERIFY(asked_.isEmpty());
+        if (kind == "folder") QDir(path_).removeRecursively();
+    }
+
+    // A line cut by a power cut is dropped before the run appends, and the logger says so once.
+    void cutLineDropped() {
+        const QByteArray old =
+            "time,CH1,CH2,CH3,CH4,device_temp\n2026-01-01T00:00:00.000+00:00,1.0,2.0,3.0,4.0,5.0\n";
+        const QByteArray cut = "2026-06-01T12:00:00.042+02:00,23.5,,350.8,249.5,3";
+        {
+            QFile f(path_);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old + cut + QByteArray(3, '\0'));
+        }
+        Start(2);
+        fx_->clock.Advance(3500);
+        const QString said = QStringLiteral("已删除文件末尾不完整的一行 (%1 字节)").arg(cut.size() + 3);
+        QVERIFY2(Stats().endsWith(QStringLiteral("记录中  ") + said), qPrintable(Stats()));
+        QCOMPARE(Lines().size(), 4);
+        QCOMPARE(Lines().mid(0, 2).join('\n').toUtf8() + '\n', old);
+        QCOMPARE(Cells(1).join(QLatin1Char(',')), QStringLiteral("25.3,-10,0,100.5,30.2"));
+        // Said for the run it concerns: the next run has nothing to drop.
+        Click("logStop");
+        Start(2);
+        QVERIFY2(!Stats().contains(said), qPrintable(Stats()));
+    }
+
+    // The file deleted mid-run: the next row goes to a new file at the path, header first, and the
+    // logger says so; a folder in its place ends logging with the reason.
+    void fileGoneMidRun_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced by a folder") << true;
+    }
+    void fileGoneMidRun() {
+        QFETCH(bool, folder);
+        Start(2);
+        fx_->clock.Advance(1500);
+        QVERIFY(QFile::remove(path_));
+        if (folder) QVERIFY(QDir().mkdir(path_));
+        fx_->clock.Advance(2000);
+        if (folder) {
+            QVERIFY(!log_->Logging());
+            QCOMPARE(fx_->Texts(),
+                     QStringList{QStringLiteral("文件写入失败: ") + path_ +
+                                 QStringLiteral(": 文件已被删除、改名或替换, 无法在原路径继续: 是文件夹")});
+            QCOMPARE(log_->Cycle().Stats().cycles, 1);
+            QDir(path_).removeRecursively();
+            return;
+        }
+        QVERIFY(log_->Logging());
+        QVERIFY2(Stats().endsWith(QStringLiteral("文件已被删除、改名或替换, 记录继续写入 ") + path_),
+                 qPrintable(Stats()));
         QCOMPARE(Lines().size(), 2);
+        QCOMPARE(Lines().value(0), QStringLiteral("time,CH1,CH2,CH3,CH4,device_temp"));
+        fx_->clock.Advance(2000);
+        QCOMPARE(Lines().size(), 3);
+        QCOMPARE(log_->Cycle().Stats().cycles, 3);
+        QVERIFY(fx_->messages.isEmpty());
+    }
+
+    // The rows reach the disk within 10 s of being written, and at the stop.
+    void syncsEvery10s() {
+        Start(1);
+        fx_->clock.Advance(9900);
+        QCOMPARE(log_->File().SyncCount(), std::size_t{0});
+        fx_->clock.Advance(100);
+        QCOMPARE(log_->File().SyncCount(), std::size_t{1});
+        fx_->clock.Advance(10000);
+        QCOMPARE(log_->File().SyncCount(), std::size_t{2});
+        fx_->clock.Advance(5000);
+        Click("logStop");
+        QCOMPARE(log_->File().SyncCount(), std::size_t{3});
+        QCOMPARE(Lines().size(), 26); // the header and the rows of 0 to 24 s
     }
 
     // Interval and file are remembered; the browse button asks for a file to append to.
@@ -345,6 +484,90 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
         QCOMPARE(start->text(), QStringLiteral("开始"));
         QCOMPARE(log_->windowTitle(), QStringLiteral("数据记录"));
+    }
+
+    // Why logging ended is said again in the language chosen since, in the logger and in the status
+    // bar.
+    void endReasonFollowsTheLanguage() {
+        Start(2);
+        fx_->clock.Advance(100);
+        Click("cmdClosePort");
+        QVERIFY(Stats().endsWith(QStringLiteral("串口已关闭")));
+        tests::Ctl<QAction>(w_, "actionLanguageEnglish")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        const QString english = QCoreApplication::translate("frmLogger", "串口已关闭");
+        QVERIFY(english != QStringLiteral("串口已关闭"));
+        QVERIFY2(Stats().endsWith(english), qPrintable(Stats()));
+        QVERIFY2(tests::Ctl<QLabel>(w_, "statusOutcome")->text().endsWith(english),
+                 qPrintable(tests::Ctl<QLabel>(w_, "statusOutcome")->text()));
+        tests::Ctl<QAction>(w_, "actionLanguageChinese")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QVERIFY(Stats().endsWith(QStringLiteral("串口已关闭")));
+    }
+
+    // Escape closes the logger window as it closes a dialog, and so ends logging.
+    void escapeCloses() {
+        Start(2);
+        fx_->clock.Advance(100);
+        QTest::keyClick(log_, Qt::Key_Escape);
+        QVERIFY(!log_->isVisible());
+        QVERIFY(!log_->Logging());
+        QVERIFY(Stats().endsWith(QStringLiteral("已停止")));
+    }
+
+    // A long status does not widen the window: it is shortened, and whole in its tooltip.
+    void keepsItsWidth() {
+        log_->resize(1, log_->height()); // as narrow as it goes
+        QVERIFY(QTest::qWaitForWindowExposed(log_));
+        const int width = log_->width();
+        tests::Ctl<QLineEdit>(w_, "logFile")
+            ->setText(dir_.filePath(QStringLiteral("missing/") + QString(300, u'x')));
+        Click("logStart");
+        QVERIFY(!log_->Logging());
+        QCoreApplication::processEvents();
+        QCOMPARE(log_->width(), width);
+    }
+
+    // The logger opens within the screen, clear of the main window's port panel where the screen
+    // leaves room for it, and where it was left, at its size, the next time.
+    void placeAndSize() {
+        // Opened from the main window on the screen, as a user opens it.
+        const auto openLogger = [this](bool forget) {
+            w_ = fx_->Restart();
+            w_->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w_));
+            // A window manager frames it a moment later.
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                QTRY_VERIFY(w_->frameGeometry() != w_->geometry());
+            // The logger of init() remembered its place as it closed.
+            if (forget) tests::TestSession::Store(QStringLiteral("LoggerPosition"), QString());
+            tests::Ctl<QAction>(w_, "actionDataLogger")->trigger();
+            log_ = tests::Ctl<frmLogger>(w_, "frmLogger");
+        };
+        openLogger(true);
+        const QRect available = log_->screen()->availableGeometry();
+        QVERIFY(QTest::qWaitForWindowExposed(log_));
+        const QRect frame = log_->frameGeometry();
+        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                           .arg(frame.x())
+                                                           .arg(frame.y())
+                                                           .arg(frame.width())
+                                                           .arg(frame.height())));
+        auto* panel = tests::Ctl<QWidget>(w_, "Frame1");
+        const QRect panelRect(panel->mapToGlobal(QPoint()), panel->size());
+        if (available.right() - panelRect.right() >= log_->minimumSizeHint().width() + 16)
+            QVERIFY(!frame.intersects(panelRect));
+        log_->resize(log_->minimumSizeHint().width() + 20, log_->minimumSizeHint().height() + 30);
+        const QSize size = log_->size();
+        log_->move(available.topLeft() + QPoint(5, 7));
+        QTRY_COMPARE(log_->pos(), available.topLeft() + QPoint(5, 7));
+        log_->close();
+        QCOMPARE(tests::TestSession::Setting(QStringLiteral("LoggerSize")),
+                 QStringLiteral("%1,%2").arg(size.width()).arg(size.height()));
+        openLogger(false);
+        QVERIFY(QTest::qWaitForWindowExposed(log_));
+        QCOMPARE(log_->size(), size);
+        QTRY_COMPARE(log_->pos(), available.topLeft() + QPoint(5, 7));
     }
 
     // Closing the logger window stops logging; the main window's buttons work as before.
@@ -392,6 +615,8 @@ private slots:
         Start(2);
         QVERIFY(!log_->Logging());
         QVERIFY2(Stats().endsWith(QStringLiteral("串口已关闭")), qPrintable(Stats()));
+        QCOMPARE(tests::Ctl<QLabel>(w_, "statusOutcome")->text(),
+                 QStringLiteral("数据记录未开始: 串口已关闭"));
         fx_->clock.Advance(3000);
         QVERIFY(asked_.isEmpty());
         QVERIFY(fx_->messages.isEmpty());

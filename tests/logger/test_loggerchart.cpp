@@ -304,20 +304,29 @@ private slots:
     // is marked in the file's limits column.
     void limitCrossed() {
         QVERIFY(SetLimits({"20", "30.5", "", "", "", "", "", "100"}));
-        QCOMPARE(fx_->Setting(QStringLiteral("LogLimitLow1")), QStringLiteral("20.0"));
+        QCOMPARE(fx_->Setting(QStringLiteral("LogLimitLow1")), QStringLiteral("20"));
         QCOMPARE(fx_->Setting(QStringLiteral("LogLimitHigh1")), QStringLiteral("30.5"));
-        QCOMPARE(fx_->Setting(QStringLiteral("LogLimitHigh4")), QStringLiteral("100.0"));
+        QCOMPARE(fx_->Setting(QStringLiteral("LogLimitHigh4")), QStringLiteral("100"));
         QCOMPARE(fx_->Setting(QStringLiteral("LogLimitLow2")), QString());
         const QString path = dir_.filePath(QStringLiteral("limits.csv"));
         QFile::remove(path);
         StartLogging(path);
         fx_->clock.Advance(1500); // 25.3 and 100.5: CH4 above
         auto* state = tests::Ctl<QLabel>(w_, "logLimitState");
-        QCOMPARE(state->text(), QStringLiteral("超限: CH4 100.5 > 100.0"));
-        QCOMPARE(tests::Ctl<QLabel>(w_, "statusOutcome")->text(), QStringLiteral("超限: CH4 100.5 > 100.0"));
+        QCOMPARE(state->text(), QStringLiteral("超限: CH4 100.5 > 100"));
+        QCOMPARE(state->accessibleDescription(), state->text()); // what a screen reader reads
+        auto* status = tests::Ctl<QLabel>(w_, "statusOutcome");
+        QCOMPARE(status->text(), QStringLiteral("超限: CH4 100.5 > 100"));
+        // Both are made again in the language switched to.
+        tests::Ctl<QAction>(w_, "actionLanguageEnglish")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(state->text(), QStringLiteral("Outside the limits: CH4 100.5 > 100"));
+        QCOMPARE(status->text(), QStringLiteral("Outside the limits: CH4 100.5 > 100"));
+        tests::Ctl<QAction>(w_, "actionLanguageChinese")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
         channels_ = {195, 250, 0, 995};
         fx_->clock.Advance(2000);
-        QCOMPARE(state->text(), QStringLiteral("超限: CH1 19.5 < 20.0"));
+        QCOMPARE(state->text(), QStringLiteral("超限: CH1 19.5 < 20"));
         channels_ = {250, 250, 0, 995};
         fx_->clock.Advance(2000);
         QCOMPARE(state->text(), QString());

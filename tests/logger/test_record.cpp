@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A logger record read back (its time stamps, either header, cut and hostile files), each channel's
 // limits and the CSV's limits column.
-#include "app/logger/csvlog.h"
+#include "app/logger/csvfile.h"
 #include "app/logger/limits.h"
 #include "app/logger/recordfile.h"
 
@@ -221,7 +221,7 @@ private slots:
         QTest::addColumn<QByteArray>("after");
         const QByteArray plain = "time,CH1,CH2,CH3,CH4,device_temp\n";
         const QByteArray marked = "time,CH1,CH2,CH3,CH4,device_temp,limits\n";
-        const QByteArray row = "2026-06-01T10:00:00.000+00:00,35.1,,,,30.0";
+        const QByteArray row = "2026-06-01T10:00:00.000+00:00,35.1,,,,30";
         QTest::newRow("new file, no limits") << QByteArray() << false << plain + row + "\n";
         QTest::newRow("new file with limits") << QByteArray() << true << marked + row + ",CH1 high\n";
         QTest::newRow("old file, limits asked") << plain << true << plain + row + "\n";
@@ -239,12 +239,12 @@ private slots:
         f.write(before);
         f.close();
         CsvFile file;
-        QCOMPARE(QString::fromStdString(file.Open(path.toStdString(), ask)), QString());
+        QVERIFY(file.Open(path.toStdString(), ask).ok());
         QCOMPARE(file.HasLimitsColumn(), after.startsWith("time,CH1,CH2,CH3,CH4,device_temp,limits"));
         const LogRow row{std::chrono::system_clock::time_point(std::chrono::milliseconds(T0)),
                          {351, std::nullopt, std::nullopt, std::nullopt, 300}};
-        QCOMPARE(QString::fromStdString(file.Append(row, "CH1 high")), QString());
-        file.Close();
+        QVERIFY(file.Append(row, "CH1 high").ok());
+        QVERIFY(file.Close().ok());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), after);
         // And it reads back as a record.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -206,7 +207,50 @@ private slots:
         QCOMPARE(tk86::GetSetting(App, Section, "Parity", "none"), QString("1"));
         QCOMPARE(tk86::GetSetting(App, Section, "ComPort", "none"), port);
         QCOMPARE(tk86::GetSetting(App, Section, "Baudrate", "none"), rate);
-        QCOMPARE(err.Lines(), QStringList());
+        // Only the copy of what the save dropped is told (see below).
+        QCOMPARE(err.Lines().filter(QRegularExpression("^(?!.* holds lines that a save does not keep)")),
+                 QStringList());
+    }
+
+    // A save keeps only what QSettings understood: a file it would cut down (comments, stray lines)
+    // is first copied as it was to <file>.bak, once a run, and standard error says so.
+    void linesASaveDropsAreKeptInACopy_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("a comment") << QByteArray("; the port of the bench\n[Config]\nComPort=2\n") << true;
+        QTest::newRow("a comment after a value") << QByteArray("[Config]\nComPort=2 ; bench\n") << true;
+        QTest::newRow("a hash comment") << QByteArray("[Config]\n# bench\nComPort=2\n") << true;
+        QTest::newRow("a stray line") << QByteArray("[Config]\nComPort=2\nBaudrate\n") << true;
+        QTest::newRow("an unclosed section") << QByteArray("[Config\nComPort=2\n") << true;
+        QTest::newRow("only what a save keeps")
+            << QByteArray("\n[Config]\nComPort = 2\n\n[Other]\nx=\"a b\"\n") << false;
+    }
+    void linesASaveDropsAreKeptInACopy() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, copied);
+        QVERIFY(QDir().mkpath(QFileInfo(File()).absolutePath()));
+        QFile f(File());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        StderrCapture err;
+        tk86::SaveSetting(App, Section, "Parity", "1");
+        tk86::SaveSetting(App, Section, "Parity", "2"); // the run's second save copies nothing
+        const QStringList lines = err.Lines();
+        QFile bak(File() + ".bak");
+        QCOMPARE(bak.exists(), copied);
+        if (!copied) {
+            QCOMPARE(lines, QStringList());
+            return;
+        }
+        QVERIFY(bak.open(QIODevice::ReadOnly));
+        QCOMPARE(bak.readAll(), content);
+        QCOMPARE(lines,
+                 QStringList{"tk86: the settings file " + File() +
+                             " holds lines that a save does not keep (comments, lines without \"=\"): the "
+                             "file as it was is kept in " +
+                             File() + ".bak"});
+        QCOMPARE(tk86::GetSetting(App, Section, "Parity", "none"), QString("2"));
     }
 
     void notAFileIsNeverTouched_data() {

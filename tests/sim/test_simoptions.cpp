@@ -130,8 +130,9 @@ private slots:
 
     void usageNamesEverything() {
         const QString t = QString::fromStdString(UsageText());
-        for (const char* word : {"--address", "--baud", "--stop", "--link", "--broken", "--fault", "--help",
-                                 "exception", "badcrc", "noise", "flood", "slow", "vanish", "mute", "115200"})
+        for (const char* word :
+             {"--address", "--baud", "--stop", "--link", "--broken", "--restart-code", "--fault", "--help",
+              "exception", "badcrc", "noise", "flood", "slow", "vanish", "mute", "115200"})
             QVERIFY2(t.contains(word), word);
         QVERIFY(t.contains("parity cannot be checked"));
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/logger/logselftest.h"
+#include "app/startup/logselftest.h"
 
 #include "app/logger/frmLogger.h"
 
@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -56,6 +57,16 @@ void ArmLogSelfTest() {
         if (StartWhenLoaded(path)) poll->stop();
     });
     poll->start(50);
+    // The first message box, once it is up (a test may signal the program while it waits on it).
+    auto* watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch] {
+        const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        watch->stop();
+        std::printf("tk86 self-test: message box: %s\n", qUtf8Printable(box->text()));
+        std::fflush(stdout);
+    });
+    watch->start(50);
 }
 
 } // namespace tk86

@@ -4,8 +4,9 @@
 // the main window has loaded, it opens COM1 with the window's restored line settings, types 1 into
 // the station address, opens the data logger and starts logging into <file> every second, then
 // prints "tk86 self-test: logging" (or "... not logging") to standard output and keeps running.
-// The end-to-end test kills it mid-run to check that the file holds whole rows only. Without the
-// variable it does nothing.
+// The first message box to come up is printed as "tk86 self-test: message box: <its text>".
+// The end-to-end tests kill it mid-run to check that the file holds whole rows only, and signal it
+// while a box waits. Without the variable it does nothing.
 namespace tk86 {
 
 void ArmLogSelfTest();
