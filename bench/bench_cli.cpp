@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-cli against tk86-sim: a read of the four temperatures at 9600 bit/s, whole process, beside
-// mbpoll reading the same four registers (runs taken in turn, the ratio pair by pair); and a scan of
-// one port at all eleven rates and addresses 1 to 247 against the sum of its reply timeouts.
+// mbpoll reading the same four registers (runs taken in turn, the ratio pair by pair); a read of 1, 4
+// and 16 stations of a simulated line against the line and reply time each station takes; and a scan
+// of one port at all eleven rates and addresses 1 to 247 against the sum of its reply timeouts.
 #include "bench/benchutil.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <cmath>
 #include <fcntl.h>
+#include <map>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -145,6 +147,64 @@ void ReadAgainstMbpoll(bool quick) {
                    QStringLiteral("(reported)"), QStringLiteral("-"));
 }
 
+// One station's read of the four temperatures, from the line rate alone: the request (8 bytes) and
+// its reply (5 + 2 × 4) at 10 bits a character (8N1), the module's quiet turnaround of a frame gap
+// (3.5 characters) before its reply, and the frame gap after the reply's last byte by which a
+// master knows that no byte follows, with 3 ms for the scheduler's wake-up.
+double StationReadMs(int rate) {
+    const double character = 10 * 1000.0 / rate;
+    const double line = (8 + 13) * character;
+    const double waits = 3.5 * character + 3.5 * character + 3.0;
+    return line + waits;
+}
+
+void ReadStations(bool quick) {
+    const QList<int> counts{1, 4, 16};
+    Sim sim({QStringLiteral("--baud"), QString::number(Rate), QStringLiteral("--address"),
+             QStringLiteral("1-%1").arg(counts.back())});
+    const QString cli = bench::ToolPath(QStringLiteral("tk86-cli"));
+    auto args = [&](int n) {
+        return QStringList{
+            QStringLiteral("--port"),    sim.device,
+            QStringLiteral("--baud"),    QString::number(Rate),
+            QStringLiteral("--address"), n == 1 ? QStringLiteral("1") : QStringLiteral("1-%1").arg(n),
+            QStringLiteral("read"),      QStringLiteral("temps")};
+    };
+    // Checked first: every station of the longest list answers.
+    QProcess check;
+    check.start(cli, args(counts.back()));
+    check.waitForFinished(20000);
+    if (check.exitCode() != 0 || check.readAllStandardOutput().count("outcome ok") != counts.back())
+        bench::Broken(QStringLiteral("tk86-cli read of %1 stations failed: ").arg(counts.back()) +
+                      QString::fromLocal8Bit(check.readAllStandardError()));
+    const int runs = quick ? 1 : 15;
+    std::map<int, std::vector<double>> wall;
+    for (int i = 0; i < runs; ++i)
+        for (int n : counts) {
+            const Timed t = TimedRun(cli, args(n));
+            if (t.wallMs < 0) bench::Broken(QStringLiteral("a timed read of %1 stations failed").arg(n));
+            wall[n].push_back(t.wallMs);
+        }
+    const double each = StationReadMs(Rate);
+    for (int n : counts)
+        bench::Row(QStringLiteral("CLI: read temps of %1 station%2 at 9600, whole process")
+                       .arg(n)
+                       .arg(n == 1 ? "" : "s"),
+                   bench::Show(bench::SpreadOf(wall[n]), 1, QStringLiteral("ms"), wall[n].size()) +
+                       QStringLiteral("; line and reply time %1 ms").arg(bench::Num(n * each, 1)),
+                   QStringLiteral("(reported)"), QStringLiteral("-"));
+    // Each further station, with the process's start taken out: the medians' slope.
+    const double slope =
+        (bench::SpreadOf(wall[counts.back()]).median - bench::SpreadOf(wall[counts.front()]).median) /
+        (counts.back() - counts.front());
+    bench::Row(
+        QStringLiteral("CLI: read temps, each further station at 9600"),
+        QStringLiteral("%1 ms, %2 of its line and reply time (%3 ms: %4 ms on the line, %5 ms of waits)")
+            .arg(bench::Num(slope, 1), bench::Num(slope / each, 2), bench::Num(each, 1),
+                 bench::Num(21 * 10 * 1000.0 / Rate, 1), bench::Num(each - 21 * 10 * 1000.0 / Rate, 1)),
+        QStringLiteral("within 1.1 × that time"), slope <= 1.1 * each);
+}
+
 // The scan's timeout at a rate: 50 ms plus the line time of a one-register read and its reply
 // (15 characters of 10 bits), as tk86-cli computes it.
 int ScanTimeoutMs(int rate) {
@@ -190,6 +250,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     bench::IsolateSettings();
     ReadAgainstMbpoll(quick);
+    ReadStations(quick);
     ScanOnePort(quick);
     return 0;
 }

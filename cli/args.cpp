@@ -4,10 +4,10 @@
 #include "profile/values.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 #include <cmath>
 
 #include "device/linecodes.h"
+#include "device/stationlist.h"
 #include "device/stations.h"
 
 namespace tk86::cli {
@@ -188,19 +188,33 @@ ParseResult ParseArguments(const QStringList& args) {
     }
     inv.broadcast = isSet("broadcast");
     if (isSet("address")) {
-        const auto a = Whole(value("address"));
-        if (!a || *a < 0 || *a > MaxStation)
-            return Failed(QStringLiteral("--address wants a station address from %1 to %2, not '%3'")
-                              .arg(MinStation)
-                              .arg(MaxStation)
-                              .arg(value("address")));
-        if (*a == 0 && !inv.broadcast)
-            return Failed(QStringLiteral("--address 0 broadcasts: give --broadcast (set and restart only)"));
-        if (*a != 0 && inv.broadcast)
-            return Failed(QStringLiteral("--broadcast goes to address 0, not --address %1").arg(*a));
-        inv.address = *a;
+        const QString v = value("address");
+        const auto lone = Whole(v);
+        if (lone && *lone == 0) {
+            if (!inv.broadcast)
+                return Failed(
+                    QStringLiteral("--address 0 broadcasts: give --broadcast (set and restart only)"));
+        } else {
+            const StationList list = ParseStationList(v.toStdString());
+            if (!list.ok())
+                return Failed(
+                    QStringLiteral("--address wants a station address from %1 to %2 or a list of them "
+                                   "(1,2,5-8), not '%3': %4")
+                        .arg(MinStation)
+                        .arg(MaxStation)
+                        .arg(v, QString::fromStdString(StationListFaultText(list))));
+            if (inv.broadcast)
+                return Failed(QStringLiteral("--broadcast goes to address 0, not --address %1").arg(v));
+            // One profile is saved from one module.
+            if (list.stations.size() > 1 && inv.command == Command::ProfileSave)
+                return Failed(
+                    QStringLiteral("profile save reads one module: give --address one station, not '%1'")
+                        .arg(v));
+            inv.stations = list.stations;
+        }
     }
-    if (inv.broadcast) inv.address = 0;
+    if (inv.broadcast) inv.stations = {0};
+    inv.address = inv.stations.front();
     if (isSet("timeout")) {
         const auto t = Whole(value("timeout"));
         if (!t || *t < 1 || *t > 60000)
@@ -251,18 +265,18 @@ ParseResult ParseArguments(const QStringList& args) {
                     .arg(value("rates")));
         inv.scanRates = *rates;
     }
+    for (int a = MinStation; a <= LastModbusStation; ++a)
+        inv.scanAddresses.push_back(a);
     if (isSet("addresses")) {
-        static const QRegularExpression range(QStringLiteral("^(\\d{1,3})(?:-(\\d{1,3}))?$"));
-        const auto m = range.match(value("addresses"));
-        const int a = m.hasMatch() ? m.captured(1).toInt() : 0;
-        const int b = m.hasMatch() ? (m.captured(2).isEmpty() ? a : m.captured(2).toInt()) : 0;
-        if (!m.hasMatch() || a < MinStation || b > MaxStation || a > b)
-            return Failed(QStringLiteral("--addresses wants A-B within %1-%2, not '%3'")
-                              .arg(MinStation)
-                              .arg(MaxStation)
-                              .arg(value("addresses")));
-        inv.scanFirst = a;
-        inv.scanLast = b;
+        const StationList list = ParseStationList(value("addresses").toStdString());
+        if (!list.ok())
+            return Failed(
+                QStringLiteral("--addresses wants stations within %1-%2 (A-B, or a list such as 1,2,5-8), "
+                               "not '%3': %4")
+                    .arg(MinStation)
+                    .arg(MaxStation)
+                    .arg(value("addresses"), QString::fromStdString(StationListFaultText(list))));
+        inv.scanAddresses = list.stations;
     }
     if (isSet("every")) {
         bool ok = false;

@@ -20,8 +20,9 @@ struct Invocation {
     QString port; // empty: the first port of the port map
     int baud = 9600;
     int stopBits = 1;
-    char parity = 'N'; // libmodbus's letters: N, O, E
-    int address = 1;   // 0 only with --broadcast
+    char parity = 'N';               // libmodbus's letters: N, O, E
+    int address = 1;                 // the first of stations; 0 only with --broadcast
+    std::vector<int> stations = {1}; // --address: one station or a list, in its order; {0} for --broadcast
     bool broadcast = false;
     std::optional<int> timeoutMs; // unset: 500 ms, or scan's own per rate
     int retries = 0;
@@ -34,10 +35,12 @@ struct Invocation {
     std::optional<std::uint16_t> restartCode;
     QStringList scanPorts; // empty: every port of the port map
     std::vector<int> scanRates;
-    int scanFirst = 1;
-    int scanLast = 247; // the last address Modbus gives a station
+    std::vector<int> scanAddresses; // --addresses; default 1 to 247, the addresses Modbus gives stations
     double everySeconds = 1.0;
     int count = 0; // watch: 0 runs until interrupted
+
+    // Several stations: each command's output tells them apart (one station keeps the plain output).
+    bool Several() const { return stations.size() > 1; }
 };
 
 struct ParseResult {

@@ -42,7 +42,9 @@ Options:
   --stop 1|2             stop bits (default 1)
   --parity none|odd|even parity (default none)
   --address N            the module's station address, 1 to 255 (default 1; Modbus
-                         reserves 248 to 255, but a module set to one is reached)
+                         reserves 248 to 255, but a module set to one is reached); read,
+                         watch, set, restart and profile apply also take a list of
+                         stations, 1,2,5-8 (each once, asked in the order given)
   --broadcast            send to every module (address 0); set and restart only, no reply
                          is awaited
   --timeout MS           how long to wait for each reply (default 500; scan: 50 plus the line
@@ -55,7 +57,8 @@ Options:
   --with-address         profile save: include the station address
   --ports DEV,...        scan: these devices (default: every port found)
   --rates all|R,...      scan: these rates (default all eleven the module offers)
-  --addresses A-B        scan: these station addresses, within 1-255 (default 1-247)
+  --addresses A-B        scan: these station addresses, within 1-255 (default 1-247), or a
+                         list of them as --address takes it
   --every S              watch: seconds between reads (default 1)
   --count N              watch: stop after N rows (default: until interrupted)
   -h, --help             show this text
@@ -67,6 +70,14 @@ Output:
   numbers, names and null; the reason for each null is under "reasons". csv prints a header
   line and a line of values. watch and scan print one row (one JSON object, one CSV line) each;
   watch's CSV has the data logger's columns and time, and a column naming the row's faults.
+  With a list of stations, text gives each station's lines after "station N" and ends them
+  with "outcome ok" (or what its worst request came to); json prints an array of one object
+  per station, with "station" and "outcome"; csv has a station column first and an outcome
+  column last. watch gives each station a row per round, with a station column after time
+  (JSON: one object per row, with "station"). profile apply prints a line per station:
+  "station N matches", "station N differs: FIELD...", "station N failed: WHY". Standard error
+  names the station of each line ("station 3: id: no reply within 500 ms"). One station, even
+  given as a list, prints as above.
 
 Outcomes, told on standard error after what was asked ("id: no reply within 500 ms"):
   no reply within N ms, incomplete reply after N bytes, CRC error, wrong function NN,
@@ -82,8 +93,10 @@ Exit status:
   4    the module answered with an exception
   130, 143, 129
        SIGINT, SIGTERM or SIGHUP ended the command (watch: the status of its rows)
-  When several requests fail differently, the larger code is returned. scan returns 0 when
-  it found a module, 1 when none answered, 3 when a port could not be opened.
+  When several requests fail differently, the larger code is returned, for a list of stations
+  too: a station that fails does not stop the others, and the status is the worst of them by
+  the order 0, 1, 4. scan returns 0 when it found a module, 1 when none answered, 3 when a
+  port could not be opened.
 )");
 }
 

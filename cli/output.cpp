@@ -9,14 +9,18 @@
 namespace tk86::cli {
 namespace {
 
-QString Json(const Record& r) {
+QString JsonObject(const Record& r) {
     QJsonObject o, reasons;
     for (const Value& v : r) {
         o.insert(v.name, v.json);
         if (!v.reason.isEmpty()) reasons.insert(v.name, v.reason);
     }
     if (!reasons.isEmpty()) o.insert(QStringLiteral("reasons"), reasons);
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + '\n';
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QString Json(const Record& r) {
+    return JsonObject(r) + '\n';
 }
 
 QString CsvLine(const Record& r, bool header) {
@@ -85,6 +89,31 @@ QString RowWriter::Row(const Record& r) {
     }
     }
     return {};
+}
+
+} // namespace tk86::cli
+
+namespace tk86::cli {
+
+QString StationWriter::Add(int station, const Record& r, const QString& outcome) {
+    Record all{Number(QStringLiteral("station"), station)};
+    all.insert(all.end(), r.begin(), r.end());
+    all.push_back(Plain(QStringLiteral("outcome"), outcome));
+    ++added_;
+    switch (format_) {
+    case Format::Text:
+        return FormatRecord(format_, all);
+    case Format::Json:
+        return (added_ == 1 ? QStringLiteral("[\n") : QStringLiteral(",\n")) + JsonObject(all);
+    case Format::Csv:
+        return rows_.Row(all);
+    }
+    return {};
+}
+
+QString StationWriter::Finish() const {
+    if (format_ != Format::Json) return {};
+    return added_ == 0 ? QStringLiteral("[]\n") : QStringLiteral("\n]\n");
 }
 
 } // namespace tk86::cli

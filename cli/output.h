@@ -30,6 +30,24 @@ private:
     bool headerDone_ = false;
 };
 
+// The records of a command given several stations, one per station as each is done, with the
+// station first and its outcome last ("ok", or what its worst request came to):
+//   text: "station N", the record's lines, "outcome ..."
+//   json: one array, one object per station, an element per line
+//   csv:  a header line "station,...,outcome", then a line per station
+class StationWriter {
+public:
+    explicit StationWriter(Format f) : format_(f), rows_(f) {}
+    QString Add(int station, const Record& r, const QString& outcome);
+    // What ends the output (the JSON array's close).
+    QString Finish() const;
+
+private:
+    Format format_;
+    RowWriter rows_;
+    int added_ = 0;
+};
+
 // One CSV cell, quoted when it holds a comma, a quote or a line break.
 QString CsvCell(const QString& s);
 

@@ -9,6 +9,7 @@
 #include "cli/stopsignal.h"
 #include "codec/hexframe.h"
 #include "device/registers.h"
+#include "device/stationlist.h"
 #include "device/valuetext.h"
 #include "platform/regularfile.h"
 #include "profile/readback.h"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -40,11 +42,30 @@ void Out(const QString& s) {
 
 // The last line told on standard error, for a command that also reports it in its output.
 QString lastError;
+// With several stations, what each line on standard error is about ("station 7: "), the station
+// asked now, and the last one whose request went unanswered or came back bad.
+QString stationPrefix;
+bool stationsNamed = false;
+int currentStation = 0;
+int lastFailedStation = 0;
 
 void Err(const QString& s) {
     lastError = s;
-    const QByteArray b = ("tk86-cli: " + s + '\n').toUtf8();
+    const QByteArray b = ("tk86-cli: " + stationPrefix + s + '\n').toUtf8();
     std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stderr);
+}
+
+QString StationPrefix(int station) {
+    return QStringLiteral("station %1: ").arg(station);
+}
+
+// What the master notices on the line: a late reply answers the last request that failed, which
+// may have been the station's before this one (or the last station's, at the end).
+void Note(const QString& s) {
+    const QString keep = stationPrefix;
+    if (stationsNamed) stationPrefix = StationPrefix(lastFailedStation);
+    Err(s);
+    stationPrefix = keep;
 }
 
 // The exit status of a request's outcome.
@@ -52,10 +73,25 @@ int CodeOf(Outcome o) {
     return ExitOf(o);
 }
 
-// The worst status so far: the larger code.
+int Noted(int code) {
+    if (code == Exit::Failed) lastFailedStation = currentStation;
+    return code;
+}
+
+// The worst status so far: the larger code (0 every request answered, 1 no reply or a bad one or a
+// profile that differs, 4 an exception), with the words of the first request that came to it.
 struct Status {
     int code = Exit::Ok;
-    void Note(int c) { code = std::max(code, c); }
+    QString words;
+    void Note(int c, const QString& w = {}) {
+        Noted(c);
+        if (c <= code) return;
+        code = c;
+        words = w;
+    }
+    void Note(const Status& other) { Note(other.code, other.words); }
+    // A station's outcome in a list.
+    QString Outcome() const { return code == Exit::Ok ? QStringLiteral("ok") : words; }
 };
 
 // The device of --port (a path, or COMn for port n of the port map) or the first port found.
@@ -95,8 +131,49 @@ int OpenFor(const Invocation& inv, Master& m) {
     m.SetStation(inv.address);
     m.SetTimeoutMs(inv.timeoutMs.value_or(500));
     m.SetRetries(inv.retries);
-    m.OnNote(Err);
+    m.OnNote(Note);
     return Exit::Ok;
+}
+
+// The next station of a list: the requests go to it, the lines on standard error name it.
+void AskStation(Master& m, int station) {
+    m.SetStation(station);
+    currentStation = station;
+    stationPrefix = StationPrefix(station);
+    stationsNamed = true;
+}
+
+void EndStations() {
+    stationPrefix.clear();
+}
+
+// One station's part of a command: its record; the status gets what its requests came to.
+using StationPart = std::function<Record(Status&)>;
+
+// The part for each station of the invocation, in its order, and its record printed: one station as
+// the command has always printed it, several through a StationWriter. A station that fails does not
+// stop the others; the status is the worst of them all.
+int EachStation(const Invocation& inv, Master& m, const StationPart& part) {
+    if (!inv.Several()) {
+        currentStation = inv.address;
+        Status status;
+        const Record r = part(status);
+        Out(FormatRecord(inv.format, r));
+        return status.code;
+    }
+    StationWriter w(inv.format);
+    Status worst;
+    for (int station : inv.stations) {
+        if (StopRequested()) break;
+        AskStation(m, station);
+        Status status;
+        const Record r = part(status);
+        Out(w.Add(station, r, status.Outcome()));
+        worst.Note(status);
+    }
+    EndStations();
+    Out(w.Finish());
+    return worst.code;
 }
 
 QString Hex(const ByteArray& b) {
@@ -104,14 +181,19 @@ QString Hex(const ByteArray& b) {
 }
 
 // --dry-run: the frames, one row each, nothing sent. Text: "what frame".
+// Several stations: each station's frames after a line "station N" (text), or with a station field
+// first (JSON, CSV).
 int PrintFrames(const Invocation& inv, const std::vector<profile::Write>& writes) {
     RowWriter w(inv.format);
-    for (const profile::Write& x : writes) {
-        const QString what = QString::fromStdString(x.what);
-        const QString frame = Hex(profile::RequestFrame(static_cast<std::uint8_t>(inv.address), x));
-        Out(inv.format == Format::Text
-                ? what + ' ' + frame + '\n'
-                : w.Row({Plain(QStringLiteral("write"), what), Plain(QStringLiteral("frame"), frame)}));
+    for (int station : inv.stations) {
+        if (inv.Several() && inv.format == Format::Text) Out(QStringLiteral("station %1\n").arg(station));
+        for (const profile::Write& x : writes) {
+            const QString what = QString::fromStdString(x.what);
+            const QString frame = Hex(profile::RequestFrame(static_cast<std::uint8_t>(station), x));
+            Record row{Plain(QStringLiteral("write"), what), Plain(QStringLiteral("frame"), frame)};
+            if (inv.Several()) row.insert(row.begin(), Number(QStringLiteral("station"), station));
+            Out(inv.format == Format::Text ? what + ' ' + frame + '\n' : w.Row(row));
+        }
     }
     return Exit::Ok;
 }
@@ -120,7 +202,7 @@ int PrintFrames(const Invocation& inv, const std::vector<profile::Write>& writes
 Record ReadBlock(Master& m, const Block& b, Status& status) {
     const Reply r = m.Read(b.reg, b.count);
     Record out;
-    status.Note(CodeOf(r.outcome));
+    status.Note(CodeOf(r.outcome), r.detail);
     if (r.outcome != Outcome::Answered && r.outcome != Outcome::Interrupted)
         Err(QString::fromUtf8(b.name.data(), static_cast<qsizetype>(b.name.size())) + ": " + r.detail);
     for (int i = 0; i < b.count; ++i)
@@ -140,14 +222,24 @@ int RunRead(const Invocation& inv) {
     }
     Master m;
     if (const int rc = OpenFor(inv, m)) return rc;
-    Status status;
-    Record all;
-    for (const Block* b : blocks) {
-        Record r = ReadBlock(m, *b, status);
-        all.insert(all.end(), r.begin(), r.end());
-    }
-    Out(FormatRecord(inv.format, all));
-    return status.code;
+    return EachStation(inv, m, [&](Status& status) {
+        Record all;
+        for (const Block* b : blocks) {
+            Record r = ReadBlock(m, *b, status);
+            all.insert(all.end(), r.begin(), r.end());
+        }
+        return all;
+    });
+}
+
+// A setting of the station address given to several modules at once leaves them all at the one
+// address, where their replies collide: refused, one station at a time.
+bool OneAddressForMany(const Invocation& inv, std::uint16_t reg, const QString& what) {
+    if (!inv.Several() || reg != Reg::StationAddress) return false;
+    Err(QStringLiteral(
+            "%1 would give every station of --address %2 the one address: give one station at a time")
+            .arg(what, QString::fromStdString(StationListText(inv.stations))));
+    return true;
 }
 
 int RunSet(const Invocation& inv) {
@@ -158,37 +250,41 @@ int RunSet(const Invocation& inv) {
         return Exit::Usage;
     }
     std::vector<profile::Write> writes;
-    for (const Assignment& a : list)
+    for (const Assignment& a : list) {
+        if (OneAddressForMany(inv, a.write.reg, a.shown.name + '=' + a.shown.text)) return Exit::Usage;
         writes.push_back(a.write);
+    }
     if (inv.dryRun) return PrintFrames(inv, writes);
     Master m;
     if (const int rc = OpenFor(inv, m)) return rc;
-    Status status;
-    Record done;
     bool needsRestart = false;
-    for (const Assignment& a : list) {
-        if (inv.broadcast) {
-            if (!m.Broadcast(a.write)) {
-                if (!StopRequested()) Err(a.shown.name + ": the frame could not be sent");
-                status.Note(Exit::Failed);
-                done.push_back(Missing(a.shown.name.toStdString(), QStringLiteral("not sent")));
+    const int code = EachStation(inv, m, [&](Status& status) {
+        Record done;
+        for (const Assignment& a : list) {
+            if (inv.broadcast) {
+                if (!m.Broadcast(a.write)) {
+                    if (!StopRequested()) Err(a.shown.name + ": the frame could not be sent");
+                    status.Note(Exit::Failed, QStringLiteral("not sent"));
+                    done.push_back(Missing(a.shown.name.toStdString(), QStringLiteral("not sent")));
+                    continue;
+                }
+            } else if (const Reply r = m.Write(a.write); r.outcome != Outcome::Answered) {
+                if (r.outcome != Outcome::Interrupted) Err(a.shown.name + ": " + r.detail);
+                status.Note(CodeOf(r.outcome), r.detail);
+                done.push_back(Missing(a.shown.name.toStdString(), r.detail));
                 continue;
             }
-        } else if (const Reply r = m.Write(a.write); r.outcome != Outcome::Answered) {
-            if (r.outcome != Outcome::Interrupted) Err(a.shown.name + ": " + r.detail);
-            status.Note(CodeOf(r.outcome));
-            done.push_back(Missing(a.shown.name.toStdString(), r.detail));
-            continue;
+            done.push_back(a.shown);
+            needsRestart = needsRestart || a.write.reg == Reg::StationAddress ||
+                           a.write.reg == Reg::BaudIndex || a.write.reg == Reg::StopBitsIndex ||
+                           a.write.reg == Reg::ParityIndex;
         }
-        done.push_back(a.shown);
-        needsRestart = needsRestart || a.write.reg == Reg::StationAddress || a.write.reg == Reg::BaudIndex ||
-                       a.write.reg == Reg::StopBitsIndex || a.write.reg == Reg::ParityIndex;
-    }
-    Out(FormatRecord(inv.format, done));
+        return done;
+    });
     if (inv.broadcast) Err(QStringLiteral("broadcast: sent to every module, no reply awaited"));
     if (needsRestart)
         Err(QStringLiteral("the new address and line settings take effect when the module restarts"));
-    return status.code;
+    return code;
 }
 
 int RunRestart(const Invocation& inv) {
@@ -204,22 +300,23 @@ int RunRestart(const Invocation& inv) {
     if (inv.dryRun) return PrintFrames(inv, {w});
     Master m;
     if (const int rc = OpenFor(inv, m)) return rc;
-    Reply r;
-    if (inv.broadcast) {
-        if (!m.Broadcast(w)) {
-            r.outcome = r.told.outcome = Outcome::SendFailed;
-            r.detail = Words(r.told);
+    return EachStation(inv, m, [&](Status& status) -> Record {
+        Reply r;
+        if (inv.broadcast) {
+            if (!m.Broadcast(w)) {
+                r.outcome = r.told.outcome = Outcome::SendFailed;
+                r.detail = Words(r.told);
+            }
+        } else {
+            r = m.Write(w);
         }
-    } else {
-        r = m.Write(w);
-    }
-    if (r.outcome != Outcome::Answered) {
-        Err(QStringLiteral("restart: ") + r.detail);
-        Out(FormatRecord(inv.format, {Missing("restart", r.detail)}));
-        return CodeOf(r.outcome);
-    }
-    Out(FormatRecord(inv.format, {Plain(QStringLiteral("restart"), CodeText(code))}));
-    return Exit::Ok;
+        if (r.outcome != Outcome::Answered) {
+            Err(QStringLiteral("restart: ") + r.detail);
+            status.Note(CodeOf(r.outcome), r.detail);
+            return {Missing("restart", r.detail)};
+        }
+        return {Plain(QStringLiteral("restart"), CodeText(code))};
+    });
 }
 
 // Scan: one request's line time (a read of one register, 8 bytes, and its 7-byte reply) plus 50 ms.
@@ -285,7 +382,8 @@ int RunScan(const Invocation& inv) {
             }
             wait = ScanTimeoutMs(inv, rate);
             m.SetTimeoutMs(wait);
-            for (int a = inv.scanFirst; a <= inv.scanLast && !StopRequested(); ++a) {
+            for (int a : inv.scanAddresses) {
+                if (StopRequested()) break;
                 m.SetStation(a);
                 asked[a] = {rate, wait};
                 Reply r = m.Read(Reg::RandomId, 1);
@@ -348,23 +446,29 @@ int RunWatch(const Invocation& inv) {
         return start + std::chrono::duration_cast<Clock::duration>(every * slot);
     };
     long long slot = 0, skipped = 0;
+    // Several stations: a row of each per slot, read one after the other, each with its own time.
     for (int rows = 0; (inv.count == 0 || rows < inv.count) && !StopRequested();) {
         if (!SleepUntil(due(slot))) break;
-        const auto time = std::chrono::system_clock::now();
-        Status rowStatus;
-        Record values = ReadBlock(m, temps, rowStatus);
-        Record device = ReadBlock(m, internal, rowStatus);
-        // A row the signal cut short is not printed: every row printed is whole.
-        if (StopRequested()) break;
-        device.front().name = QStringLiteral("device_temp");
-        const QString faults = (Faults(values) + Faults(device)).join(QStringLiteral("; "));
-        values.insert(values.end(), device.begin(), device.end());
-        status.Note(rowStatus.code);
-        Record row{Plain(QStringLiteral("time"), QString::fromStdString(LocalTimeText(time)))};
-        row.insert(row.end(), values.begin(), values.end());
-        if (inv.format == Format::Csv) row.push_back(Plain(QStringLiteral("faults"), faults));
-        Out(w.Row(row));
-        if (inv.count != 0 && ++rows >= inv.count) break;
+        bool cut = false;
+        for (int station : inv.stations) {
+            if (inv.Several()) AskStation(m, station);
+            const auto time = std::chrono::system_clock::now();
+            Status rowStatus;
+            Record values = ReadBlock(m, temps, rowStatus);
+            Record device = ReadBlock(m, internal, rowStatus);
+            // A row the signal cut short is not printed: every row printed is whole.
+            if ((cut = StopRequested())) break;
+            device.front().name = QStringLiteral("device_temp");
+            const QString faults = (Faults(values) + Faults(device)).join(QStringLiteral("; "));
+            values.insert(values.end(), device.begin(), device.end());
+            status.Note(rowStatus);
+            Record row{Plain(QStringLiteral("time"), QString::fromStdString(LocalTimeText(time)))};
+            if (inv.Several()) row.push_back(Number(QStringLiteral("station"), station));
+            row.insert(row.end(), values.begin(), values.end());
+            if (inv.format == Format::Csv) row.push_back(Plain(QStringLiteral("faults"), faults));
+            Out(w.Row(row));
+        }
+        if (cut || (inv.count != 0 && ++rows >= inv.count)) break;
         // The next slot is the last one that fell due while this row was read; a slot already past
         // when the next fell due too is skipped and counted, as the window's logger does.
         const auto end = Clock::now();
@@ -374,10 +478,16 @@ int RunWatch(const Invocation& inv) {
             ++skipped;
         }
     }
-    if (skipped > 0)
+    EndStations();
+    if (skipped > 0 && !inv.Several())
         Err(QStringLiteral("%1 %2 skipped: the reads took longer than --every")
                 .arg(skipped)
                 .arg(skipped == 1 ? QStringLiteral("row was") : QStringLiteral("rows were")));
+    if (skipped > 0 && inv.Several())
+        Err(QStringLiteral("%1 %2 of the %3 stations skipped: their reads took longer than --every")
+                .arg(skipped)
+                .arg(skipped == 1 ? QStringLiteral("round") : QStringLiteral("rounds"))
+                .arg(inv.stations.size()));
     return status.code;
 }
 
@@ -387,7 +497,7 @@ int ReadSettings(Master& m, bool withAddress, profile::Settings& s, QStringList*
     Status status;
     auto read = [&](std::uint16_t reg, int count, const char* what) -> std::vector<std::uint16_t> {
         const Reply r = m.Read(reg, count);
-        status.Note(CodeOf(r.outcome));
+        status.Note(CodeOf(r.outcome), r.detail);
         if (r.outcome != Outcome::Answered) Err(QString::fromLatin1(what) + ": " + r.detail);
         return r.values;
     };
@@ -475,6 +585,87 @@ std::optional<QByteArray> ReadProfile(const QString& file, const QString& shown)
     return read.data;
 }
 
+// What writing a profile to one module came to: the status, the writes it took, and the fields
+// that differ when it was read back (nothing when it was not).
+struct Applied {
+    int code = Exit::Ok;
+    int writes = 0;
+    std::optional<QStringList> differences;
+};
+
+Applied WriteAndReadBack(Master& m, const profile::Settings& want,
+                         const std::vector<profile::Write>& writes) {
+    Applied a;
+    for (const profile::Write& w : writes) {
+        const Reply r = m.Write(w);
+        if (r.outcome != Outcome::Answered) {
+            Err(QString::fromStdString(w.what) + ": " + r.detail +
+                "; the rest of the profile was not written");
+            a.code = Noted(CodeOf(r.outcome));
+            return a;
+        }
+        ++a.writes;
+    }
+    profile::Settings got;
+    if (const int rc = ReadSettings(m, want.address.has_value(), got)) {
+        a.code = rc;
+        return a;
+    }
+    a.differences = profile::Differences(want, got);
+    for (const QString& field : *a.differences)
+        Err(QStringLiteral("%1 differs: the profile has %2, the module %3")
+                .arg(field, FieldText(want, field), FieldText(got, field)));
+    a.code = a.differences->isEmpty() ? Exit::Ok : Exit::Failed;
+    return a;
+}
+
+Value Differences(const QStringList& diff) {
+    return {QStringLiteral("differences"),
+            diff.isEmpty() ? QStringLiteral("none") : diff.join(' '),
+            QJsonArray::fromStringList(diff),
+            {},
+            diff.join(';')};
+}
+
+// The commissioning run: the profile written to each station of the list in turn and read back,
+// one line (text) or record each saying whether the module now matches it.
+int ApplyToStations(const Invocation& inv, Master& m, const QString& shown, const profile::Settings& want,
+                    const std::vector<profile::Write>& writes) {
+    StationWriter w(inv.format);
+    Status worst;
+    for (int station : inv.stations) {
+        if (StopRequested()) break;
+        AskStation(m, station);
+        lastError.clear();
+        const Applied a = WriteAndReadBack(m, want, writes);
+        const QString outcome = !a.differences             ? QStringLiteral("failed")
+                                : a.differences->isEmpty() ? QStringLiteral("matches")
+                                                           : QStringLiteral("differs");
+        worst.Note(a.code, outcome);
+        if (inv.format == Format::Text) {
+            QString line = QStringLiteral("station %1 %2").arg(station).arg(outcome);
+            if (!a.differences) line += QStringLiteral(": ") + lastError;
+            if (a.differences && !a.differences->isEmpty())
+                line += QStringLiteral(": ") + a.differences->join(' ');
+            Out(line + '\n');
+            continue;
+        }
+        const Value differences = a.differences ? Differences(*a.differences)
+                                                : Value{QStringLiteral("differences"),
+                                                        QStringLiteral("-"),
+                                                        QJsonValue(QJsonValue::Null),
+                                                        {},
+                                                        {}};
+        Out(w.Add(station,
+                  {Plain(QStringLiteral("applied"), shown), Number(QStringLiteral("writes"), a.writes),
+                   differences, Plain(QStringLiteral("error"), a.differences ? QString() : lastError)},
+                  outcome));
+    }
+    EndStations();
+    Out(w.Finish());
+    return worst.code;
+}
+
 int ApplyProfile(const Invocation& inv, const QString& shown, int& writesDone) {
     const auto text = ReadProfile(inv.file, shown);
     if (!text) return Exit::Usage;
@@ -485,35 +676,26 @@ int ApplyProfile(const Invocation& inv, const QString& shown, int& writesDone) {
         return Exit::Usage;
     }
     const profile::Settings& want = *loaded.settings;
+    if (want.address &&
+        OneAddressForMany(inv, Reg::StationAddress,
+                          QStringLiteral("%1 sets address %2, which").arg(shown).arg(*want.address)))
+        return Exit::Usage;
     const auto writes = profile::PlanWrites(want);
     if (inv.dryRun) return PrintFrames(inv, writes);
     Master m;
     if (const int rc = OpenFor(inv, m)) return rc;
-    for (const profile::Write& w : writes) {
-        const Reply r = m.Write(w);
-        if (r.outcome != Outcome::Answered) {
-            Err(QString::fromStdString(w.what) + ": " + r.detail +
-                "; the rest of the profile was not written");
-            return CodeOf(r.outcome);
-        }
-        ++writesDone;
+    if (inv.Several()) {
+        writesDone = -1; // told in each station's record
+        return ApplyToStations(inv, m, shown, want, writes);
     }
-    profile::Settings got;
-    if (const int rc = ReadSettings(m, want.address.has_value(), got)) return rc;
-    const QStringList diff = profile::Differences(want, got);
-    for (const QString& field : diff)
-        Err(QStringLiteral("%1 differs: the profile has %2, the module %3")
-                .arg(field, FieldText(want, field), FieldText(got, field)));
-    Value differences{QStringLiteral("differences"),
-                      diff.isEmpty() ? QStringLiteral("none") : diff.join(' '),
-                      QJsonArray::fromStringList(diff),
-                      {},
-                      diff.join(';')};
-    Out(FormatRecord(inv.format,
-                     {Plain(QStringLiteral("applied"), shown),
-                      Number(QStringLiteral("writes"), static_cast<int>(writes.size())), differences}));
+    const Applied a = WriteAndReadBack(m, want, writes);
+    writesDone = a.writes;
+    if (!a.differences) return a.code;
+    Out(FormatRecord(inv.format, {Plain(QStringLiteral("applied"), shown),
+                                  Number(QStringLiteral("writes"), static_cast<int>(writes.size())),
+                                  Differences(*a.differences)}));
     writesDone = -1; // told in the record
-    return diff.isEmpty() ? Exit::Ok : Exit::Failed;
+    return a.code;
 }
 
 int RunProfileApply(const Invocation& inv) {

@@ -495,6 +495,38 @@
         <source>未知传感器类型代码 %1</source>
         <translation>unknown sensor type code %1</translation>
     </message>
+    <message>
+        <source>网关 已打开</source>
+        <translation>gateway, open</translation>
+    </message>
+    <message>
+        <source>网关 正在连接</source>
+        <translation>gateway, connecting</translation>
+    </message>
+    <message>
+        <source>网关 连接被拒绝</source>
+        <translation>gateway, connection refused</translation>
+    </message>
+    <message>
+        <source>网关 连接超时</source>
+        <translation>gateway, connection timed out</translation>
+    </message>
+    <message>
+        <source>网关 找不到主机</source>
+        <translation>gateway, host not found</translation>
+    </message>
+    <message>
+        <source>网关 连接已断开</source>
+        <translation>gateway, connection lost</translation>
+    </message>
+    <message>
+        <source>网关 连接失败</source>
+        <translation>gateway, connection failed</translation>
+    </message>
+    <message>
+        <source>线路参数由网关设定: 这里的波特率、停止位和校验不起作用</source>
+        <translation>The gateway holds the line settings: the rate, stop bits and parity here do not apply</translation>
+    </message>
 </context>
 <context>
     <name>frmLogger</name>
@@ -1044,6 +1076,24 @@ Qt %2, libmodbus %3
     <message>
         <source>校验错误: </source>
         <translation>CRC error: </translation>
+    </message>
+    <message>
+        <source>添加网络端口</source>
+        <translation>Add network port</translation>
+    </message>
+    <message>
+        <source>网关的地址和端口 (RTU over TCP):</source>
+        <translation>Address and port of the gateway (RTU over TCP):</translation>
+    </message>
+    <message>
+        <source>不是网关地址: %1
+请输入 主机:端口, 如 192.168.1.10:4001</source>
+        <translation>Not a gateway address: %1
+Enter host:port, for example 192.168.1.10:4001</translation>
+    </message>
+    <message>
+        <source>添加网络端口...</source>
+        <translation>Add network port...</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include <QSerialPortInfo>
 #include <QtGlobal>
 #include <algorithm>
+#include <optional>
 
 namespace tk86 {
 
@@ -62,7 +63,8 @@ bool NaturalLess(const QString& a, const QString& b) {
     return a < b; // equal by value ("01" and "1"): any fixed order
 }
 
-PortMap PortMap::Build(const QString& envPorts, const std::vector<Entry>& systemPorts, bool windows) {
+PortMap PortMap::Build(const QString& envPorts, const std::vector<Entry>& systemPorts, bool windows,
+                       const QStringList& networkPorts) {
     std::vector<Entry> entries;
     if (!envPorts.isNull()) {
         // Empty entries keep their place, so the numbers of the others stay as written.
@@ -81,6 +83,15 @@ PortMap PortMap::Build(const QString& envPorts, const std::vector<Entry>& system
         std::sort(entries.begin(), entries.end(),
                   [](const Entry& x, const Entry& y) { return NaturalLess(x.path, y.path); });
     }
+    return PortMap(std::move(entries)).With(networkPorts);
+}
+
+PortMap PortMap::With(const QStringList& networkPorts) const {
+    std::vector<Entry> entries = entries_;
+    for (const QString& path : networkPorts)
+        if (!path.isEmpty() &&
+            std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.path == path; }))
+            entries.push_back({path, QString()});
     return PortMap(std::move(entries));
 }
 
@@ -99,19 +110,40 @@ PortMap BuildForThisSystem() {
     return PortMap::Build(env, env.isNull() ? SystemPorts() : std::vector<PortMap::Entry>{}, windows);
 }
 
-PortMap& Current() {
-    static PortMap map = BuildForThisSystem();
+// The ports of this system, enumerated once (and on a refresh), and the map with the gateways after
+// them.
+struct ProcessMap {
+    std::optional<PortMap> system;
+    QStringList network;
+    PortMap joined{{}};
+};
+
+ProcessMap& Current() {
+    static ProcessMap map;
     return map;
 }
 
 } // namespace
 
 const PortMap& PortMap::Instance() {
-    return Current();
+    ProcessMap& m = Current();
+    if (!m.system) {
+        m.system = BuildForThisSystem();
+        m.joined = m.system->With(m.network);
+    }
+    return m.joined;
 }
 
 void PortMap::Refresh() {
-    Current() = BuildForThisSystem();
+    ProcessMap& m = Current();
+    m.system = BuildForThisSystem();
+    m.joined = m.system->With(m.network);
+}
+
+void PortMap::SetNetworkPorts(const QStringList& entries) {
+    ProcessMap& m = Current();
+    m.network = entries;
+    if (m.system) m.joined = m.system->With(m.network);
 }
 
 int PortMap::PortOf(const QString& path) const {

@@ -341,7 +341,7 @@ int QtSerialLib::sio_flush(int port, int func) {
     return h->sp->clear(dirs) ? 0 : -1;
 }
 
-SerialLib& SystemSerialLib() {
+QtSerialLib& SystemQtSerialLib() {
     static QtSerialLib lib;
     return lib;
 }

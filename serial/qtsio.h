@@ -55,4 +55,7 @@ private:
     std::map<int, std::unique_ptr<Handle>> handles_;
 };
 
+// The process's layer for local devices (SystemSerialLib hands it the ports that are no gateways).
+QtSerialLib& SystemQtSerialLib();
+
 } // namespace tk86

@@ -2,7 +2,8 @@
 #pragma once
 // The serial library layer: the operations cComm calls, with the vendor library's conventions.
 // Ports are numbered from 1; every result is a signed 32-bit integer, 0 meaning success unless said
-// otherwise. Production implements it over QSerialPort (qtsio.h); tests use a recording fake.
+// otherwise. Production implements it over QSerialPort (qtsio.h) and over TCP for gateways
+// (tcpsio.h); tests use a recording fake.
 #include <cstdint>
 
 namespace tk86 {
@@ -45,7 +46,8 @@ inline constexpr int FlushBoth = 2;
 // stays whole and in order.
 inline constexpr int InputQueueBytes = 20480;
 
-// The production layer of this process (over QSerialPort and the port map).
+// The production layer of this process: each port of the port map goes to the local devices' layer
+// over QSerialPort (qtsio.h) or, for a gateway entry, to the layer over TCP (tcpsio.h).
 SerialLib& SystemSerialLib();
 
 } // namespace tk86

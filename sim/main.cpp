@@ -3,6 +3,9 @@
 #include "sim/link.h"
 #include "sim/modbusslave.h"
 #include "sim/model.h"
+#include "sim/moduleline.h"
+#include "sim/modulestarts.h"
+#include "sim/netserver.h"
 #include "sim/options.h"
 #include "sim/pty.h"
 #include "sim/server.h"
@@ -54,7 +57,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    ModelStart start;
+    start.address = o.address;
+    start.line = o.line;
+    start.broken = o.broken;
+    start.restartCode = o.restartCode;
+    start.randomId = static_cast<std::uint16_t>(std::random_device{}());
+    RegisterModel model(start);
+
     std::string error;
+    if (o.transport != Transport::Terminal) {
+        NetServer net(o, model, stopRequested, wakePipe[0]);
+        if (!net.Listen(error)) {
+            std::fprintf(stderr, "tk86-sim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s\n", net.Address().c_str());
+        std::fflush(stdout);
+        net.Run();
+        return 0;
+    }
+
     PseudoTerminal pty;
     if (!pty.Open(o.line, error)) {
         std::fprintf(stderr, "tk86-sim: %s\n", error.c_str());
@@ -65,25 +88,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tk86-sim: %s\n", error.c_str());
         return BadUsageExit;
     }
-    ModbusSlave slave;
-    if (!slave.Init(o.address, error)) {
+    std::random_device random;
+    ModuleLine modules;
+    if (!modules.Init(ModuleStarts(o, [&random] { return static_cast<std::uint16_t>(random()); }), error)) {
         std::fprintf(stderr, "tk86-sim: %s\n", error.c_str());
         return 1;
     }
-
-    ModelStart start;
-    start.address = o.address;
-    start.line = o.line;
-    start.broken = o.broken;
-    start.restartCode = o.restartCode;
-    start.randomId = static_cast<std::uint16_t>(std::random_device{}());
-    RegisterModel model(start);
 
     // Whoever started us waits for this line.
     std::printf("%s\n", pty.DevicePath().c_str());
     std::fflush(stdout);
 
-    Server server(o, pty, model, slave, stopRequested, wakePipe[0]);
+    Server server(o, pty, modules, stopRequested, wakePipe[0]);
     server.OnVanish([&link] { link.Remove(); });
     server.Run();
     return 0;

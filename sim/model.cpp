@@ -60,7 +60,8 @@ std::uint8_t SensorCodeOf(std::uint16_t value) {
 
 RegisterModel::RegisterModel(const ModelStart& start)
     : address_(start.address), line_(start.line), activeAddress_(start.address), activeLine_(start.line),
-      broken_(start.broken), randomId_(start.randomId), restartCode_(start.restartCode) {
+      broken_(start.broken), randomId_(start.randomId), restartCode_(start.restartCode),
+      driftShiftMs_(start.driftShiftMs) {
     for (std::size_t i = 0; i < types_.size(); ++i)
         types_[i] = start.sensorCodes[i];
 }
@@ -68,7 +69,8 @@ RegisterModel::RegisterModel(const ModelStart& start)
 std::int16_t RegisterModel::ChannelTenths(int ch, std::int64_t nowMs) const {
     const auto i = static_cast<std::size_t>(ch);
     if (broken_[i]) return ChannelErrorValue;
-    const long v = SensorLevelTenths(SensorCodeOf(types_[i])) + ChannelDriftTenths(ch, nowMs) + offsets_[i];
+    const long v = SensorLevelTenths(SensorCodeOf(types_[i])) +
+                   ChannelDriftTenths(ch, nowMs + driftShiftMs_) + offsets_[i];
     long clamped = std::clamp<long>(v, std::numeric_limits<std::int16_t>::min(),
                                     std::numeric_limits<std::int16_t>::max());
     // A healthy channel never reports the fault marker, whatever its offset.
@@ -77,7 +79,7 @@ std::int16_t RegisterModel::ChannelTenths(int ch, std::int64_t nowMs) const {
 }
 
 std::int16_t RegisterModel::InternalTenths(std::int64_t nowMs) const {
-    return static_cast<std::int16_t>(InternalLevelTenths + InternalDriftTenths(nowMs));
+    return static_cast<std::int16_t>(InternalLevelTenths + InternalDriftTenths(nowMs + driftShiftMs_));
 }
 
 std::uint16_t RegisterModel::Value(std::uint16_t reg, std::int64_t nowMs) const {

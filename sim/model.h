@@ -33,6 +33,8 @@ struct ModelStart {
     std::uint16_t randomId = 0;
     std::array<std::uint8_t, 4> sensorCodes = {0x00, 0x01, 0x10, 0x11}; // PT100, PT1000, K, J
     std::uint16_t restartCode = tk86::RestartCode; // the firmware's: only this value restarts it
+    // Where on its slow waves this module's temperatures start, so that modules of one line differ.
+    std::int64_t driftShiftMs = 0;
 };
 
 class RegisterModel {
@@ -67,6 +69,7 @@ private:
     std::array<bool, 4> broken_;
     std::uint16_t randomId_;
     std::uint16_t restartCode_;
+    std::int64_t driftShiftMs_;
     std::array<std::uint16_t, 4> types_{};
     std::array<std::int16_t, 4> offsets_{};
     int restarts_ = 0;

@@ -4,6 +4,7 @@
 #include "codec/crc16.h"
 #include "codec/hexframe.h"
 #include "device/registers.h"
+#include "sim/answer.h"
 #include "sim/pacer.h"
 #include "sim/termline.h"
 
@@ -14,19 +15,12 @@
 #include <unistd.h>
 
 namespace tk86::sim {
-namespace {
 
-std::uint16_t Word(const ByteArray& b, std::size_t at) {
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
-}
-
-} // namespace
-
-Server::Server(const Options& options, PseudoTerminal& pty, RegisterModel& model, ModbusSlave& slave,
+Server::Server(const Options& options, PseudoTerminal& pty, ModuleLine& modules,
                const volatile std::sig_atomic_t& stop, int wakeFd)
-    : options_(options), pty_(pty), model_(model), slave_(slave), stop_(stop), wakeFd_(wakeFd),
+    : options_(options), pty_(pty), modules_(modules), stop_(stop), wakeFd_(wakeFd),
       rng_(std::random_device{}()), startMicros_(NowMicros()) {
-    framer_.SetCharacterMicros(CharacterMicros(model_.ActiveLine()));
+    framer_.SetCharacterMicros(modules_.CharacterMicros());
 }
 
 std::int64_t Server::ModelMs() const {
@@ -87,22 +81,32 @@ void Server::Idle() {
 
 void Server::Serve(const ByteArray& frame) {
     Log("heard", frame);
-    // A UART at another rate or framing hears only noise.
     const auto peer = ReadTerminalLine(pty_.Master());
-    if (!peer || !Hears(model_.ActiveLine(), *peer)) {
-        if (options_.verbose)
-            std::fprintf(stderr, "tk86-sim: line is at %d bit/s, %s stop bits: not heard\n",
-                         peer ? peer->rate : 0, peer && peer->twoStopBits ? "2" : "1");
-        return;
-    }
-    ByteArray request;
-    if (!slave_.Receive(frame, request)) return; // another station's frame, or a broken one
     const std::int64_t heardAt = NowMicros();
-    const LineSettings line = model_.ActiveLine(); // the reply goes out on the line it was asked on
-    ByteArray reply = Answer(request);
-    slave_.SetAddress(model_.ActiveAddress()); // a restart may have changed it
-    framer_.SetCharacterMicros(CharacterMicros(model_.ActiveLine()));
-    if (reply.empty() || options_.faults.Has(Fault::Mute)) return;
+    // Every module whose UART hears the line takes a frame for its station (each of them a
+    // broadcast); the first of them alone answers, so that no two replies collide.
+    bool heard = false, taken = false;
+    ByteArray reply;
+    LineSettings line; // the reply goes out on the line it was asked on
+    for (auto& m : modules_) {
+        // A UART at another rate or framing hears only noise.
+        if (!peer || !Hears(m->model.ActiveLine(), *peer)) continue;
+        heard = true;
+        ByteArray request;
+        if (!m->slave.Receive(frame, request)) continue; // another station's frame, or a broken one
+        const LineSettings asked = m->model.ActiveLine();
+        ByteArray answer = Answer(*m, request);
+        m->slave.SetAddress(m->model.ActiveAddress()); // a restart may have changed it
+        if (taken) continue;
+        taken = true;
+        reply = std::move(answer);
+        line = asked;
+    }
+    framer_.SetCharacterMicros(modules_.CharacterMicros());
+    if (!heard && options_.verbose)
+        std::fprintf(stderr, "tk86-sim: line is at %d bit/s, %s stop bits: not heard\n",
+                     peer ? peer->rate : 0, peer && peer->twoStopBits ? "2" : "1");
+    if (!taken || reply.empty() || options_.faults.Has(Fault::Mute)) return;
     SleepUntilMicros(heardAt + (options_.faults.Has(Fault::Late)
                                     ? LateReplyMs * 1000LL
                                     : Framer::TurnaroundMicros(CharacterMicros(line))));
@@ -118,10 +122,12 @@ void Server::Serve(const ByteArray& frame) {
     Send(std::move(reply), line);
 }
 
-ByteArray Server::Answer(const ByteArray& request) {
+ByteArray Server::Answer(Module& module, const ByteArray& request) {
+    RegisterModel& model = module.model;
+    ModbusSlave& slave = module.slave;
     if (options_.faults.Has(Fault::Exception)) {
         // Built here: libmodbus sends only the codes it knows.
-        ByteArray r{model_.ActiveAddress(), static_cast<std::uint8_t>(request[1] | Func::ExceptionBit),
+        ByteArray r{model.ActiveAddress(), static_cast<std::uint8_t>(request[1] | Func::ExceptionBit),
                     options_.exceptionCode};
         std::uint8_t lo = 0, hi = 0;
         GetCRC(r, static_cast<int>(r.size()), lo, hi);
@@ -133,30 +139,13 @@ ByteArray Server::Answer(const ByteArray& request) {
     // libmodbus echoes a write without looking at the register bank.
     if (options_.faults.Has(Fault::Forget) &&
         (function == Func::WriteSingle || function == Func::WriteMultiple))
-        return slave_.Reply(request);
-    std::uint8_t code = Exception::None;
-    std::vector<std::uint16_t> values;
-    if (function == Func::ReadHolding) {
-        const std::uint16_t first = Word(request, 2);
-        code = model_.Read(first, Word(request, 4), ModelMs(), values);
-        if (code == Exception::None) slave_.Load(first, values);
-    } else if (function == Func::WriteSingle) {
-        code = model_.WriteSingle(Word(request, 2), Word(request, 4));
-    } else if (function == Func::WriteMultiple) {
-        const int count = Word(request, 4);
-        // libmodbus has checked the byte count against the frame length, not against the count.
-        if (request[6] != 2 * count || request.size() < 7u + 2u * count + 2u) {
-            code = Exception::IllegalValue;
-        } else {
-            for (int i = 0; i < count; ++i)
-                values.push_back(Word(request, 7 + 2 * static_cast<std::size_t>(i)));
-            code = model_.WriteMultiple(Word(request, 2), values);
-        }
-    } else {
-        code = Exception::IllegalFunction;
-    }
-    if (code != Exception::None) return slave_.ReplyException(request, code);
-    return slave_.Reply(request);
+        return slave.Reply(request);
+    // The PDU lies between the station address and the trailer.
+    const std::size_t pdu = request.size() >= 3 ? request.size() - 3 : 0;
+    const RequestOutcome outcome = ApplyRequest(model, request.data() + 1, pdu, ModelMs());
+    if (outcome.exception != Exception::None) return slave.ReplyException(request, outcome.exception);
+    if (outcome.read) slave.Load(outcome.first, outcome.values);
+    return slave.Reply(request);
 }
 
 void Server::Send(ByteArray reply, const LineSettings& line) {
@@ -177,7 +166,7 @@ void Server::SendNoise() {
     const ByteArray noise = RandomBytes(rng_, static_cast<std::size_t>(count(rng_)));
     Log("noise", noise);
     // Noise nobody reads is simply lost; it never holds up the module.
-    WritePaced(pty_.Master(), noise, {CharacterMicros(model_.ActiveLine()), 0, 0}, stop_, 0);
+    WritePaced(pty_.Master(), noise, {CharacterMicros(modules_.First().model.ActiveLine()), 0, 0}, stop_, 0);
 }
 
 void Server::Flood() {

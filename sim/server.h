@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The serving loop: hears frames on the terminal, checks the line and the station address, lets the
-// register bank and libmodbus answer, applies the fault modes, and paces the reply onto the line.
+// The serving loop: hears frames on the terminal, checks each module's line and station address,
+// lets the register bank and libmodbus of the module asked answer, applies the fault modes, and paces
+// the reply onto the line.
 #include "codec/bytearray.h"
 #include "sim/framer.h"
-#include "sim/modbusslave.h"
-#include "sim/model.h"
+#include "sim/moduleline.h"
 #include "sim/options.h"
 #include "sim/pty.h"
 
@@ -17,7 +17,7 @@ namespace tk86::sim {
 
 class Server {
 public:
-    Server(const Options& options, PseudoTerminal& pty, RegisterModel& model, ModbusSlave& slave,
+    Server(const Options& options, PseudoTerminal& pty, ModuleLine& modules,
            const volatile std::sig_atomic_t& stop, int wakeFd);
     // Called when the vanish fault has closed the terminal.
     void OnVanish(std::function<void()> f) { onVanish_ = std::move(f); }
@@ -27,7 +27,7 @@ public:
 private:
     void Serve(const ByteArray& frame);
     // The reply libmodbus builds for a checked request, or an exception; empty for no reply.
-    ByteArray Answer(const ByteArray& request);
+    ByteArray Answer(Module& module, const ByteArray& request);
     void Send(ByteArray reply, const LineSettings& line);
     void SendNoise();
     void Flood();
@@ -38,8 +38,7 @@ private:
 
     const Options& options_;
     PseudoTerminal& pty_;
-    RegisterModel& model_;
-    ModbusSlave& slave_;
+    ModuleLine& modules_;
     const volatile std::sig_atomic_t& stop_;
     int wakeFd_;
     Framer framer_;

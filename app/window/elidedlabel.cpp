@@ -56,7 +56,14 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 // Only once laid out and shown does the label know its room.
 void ElidedLabel::UpdateTip() {
-    setToolTip(isVisible() && ShownText() != text() ? text() : QString());
+    QString tip = isVisible() && ShownText() != text() ? text() : QString();
+    if (!note_.isEmpty()) tip = tip.isEmpty() ? note_ : tip + QLatin1Char('\n') + note_;
+    setToolTip(tip);
+}
+
+void ElidedLabel::SetNote(const QString& note) {
+    note_ = note;
+    UpdateTip();
 }
 
 void ElidedLabel::showEvent(QShowEvent* event) {

@@ -14,6 +14,9 @@ public:
 
     // The text; `from` and `length` mark the part to shorten first (none: length 0).
     void SetText(const QString& text, qsizetype from = 0, qsizetype length = 0);
+    // A note for the tooltip, shown whether or not the text is shortened (after the whole text if it
+    // is); empty for none.
+    void SetNote(const QString& note);
     // The text as shown at the label's present width.
     QString ShownText() const;
 
@@ -28,6 +31,7 @@ private:
     void UpdateTip();
 
     qsizetype from_ = 0, length_ = 0;
+    QString note_;
 };
 
 } // namespace tk86

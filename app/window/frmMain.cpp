@@ -131,6 +131,7 @@ void frmMain::Form_Load() {
     panel_->SelectFirstLineChoices();
     oComm->InitObject(timerPCComm);
     SetButtonState();
+    LoadNetworkPorts();
     panel_->FillPortList();
     panel_->RestoreLine();
 }
@@ -217,6 +218,7 @@ void frmMain::SetButtonState() {
     panel_->ShowState(open);
     // The port list is rebuilt only while no port is open.
     actionRefreshPorts->setEnabled(!open);
+    actionAddNetworkPort->setEnabled(!open);
     ShowPortStatus();
 }
 
@@ -248,7 +250,9 @@ void frmMain::OnPortClosed() {
 
 // The line as it was opened: choices made in the panel since wait for the next open.
 void frmMain::ShowPortStatus() {
-    if (panel_) status_->ShowPort(panel_->Line());
+    if (!panel_) return;
+    status_->ShowGateway(GatewayStatus());
+    status_->ShowPort(panel_->Line());
 }
 
 void frmMain::ShowStatusText(std::function<QString()> text) {

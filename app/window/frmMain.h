@@ -121,6 +121,13 @@ private:
     // Command1 and its menu action are enabled together.
     void SetSearchEnabled(bool enabled);
 
+    // Gateways, the tcp:// port entries (frmMain_gateway.cpp).
+    void LoadNetworkPorts();
+    void BuildGatewayMenu(QMenu* tools);
+    void AddNetworkPort(); // actionAddNetworkPort
+    // For an open gateway, how its connection stands, in the language in use; empty for other ports.
+    std::function<QString()> GatewayStatus() const;
+
     // The status bar's port part, and the reply deadline that tells it of a request never answered.
     void ShowPortStatus();
     void OnRequestSent();
@@ -161,6 +168,7 @@ private:
     QAction* actionRefreshPorts = nullptr;
     tk86::StatusBar* status_ = nullptr;
     tk86::PortPanel* panel_ = nullptr;
+    QAction* actionAddNetworkPort = nullptr;
     // The fields that show a text of the catalogue (a channel's "错误"), with its source text, as long
     // as they show it.
     struct TranslatedField {

@@ -39,13 +39,14 @@ struct MenuText {
     const char* name;
     const char* text;
 };
-constexpr std::array<MenuText, 11> MenuTexts = {{
+constexpr std::array<MenuText, 12> MenuTexts = {{
     {"menuFile", QT_TRANSLATE_NOOP("frmMain", "文件(&F)")},
     {"actionSaveLog", QT_TRANSLATE_NOOP("frmMain", "保存通信记录...")},
     {"actionQuit", QT_TRANSLATE_NOOP("frmMain", "退出")},
     {"menuTools", QT_TRANSLATE_NOOP("frmMain", "工具(&T)")},
     {"actionAutoSearch", QT_TRANSLATE_NOOP("frmMain", "自动查找")},
     {"actionRefreshPorts", QT_TRANSLATE_NOOP("frmMain", "刷新串口列表")},
+    {"actionAddNetworkPort", QT_TRANSLATE_NOOP("frmMain", "添加网络端口...")},
     {"actionDataLogger", QT_TRANSLATE_NOOP("frmMain", "数据记录...")},
     {"menuOptions", QT_TRANSLATE_NOOP("frmMain", "选项(&O)")},
     {"actionTimestamps", QT_TRANSLATE_NOOP("frmMain", "监视器显示时间")},
@@ -94,6 +95,7 @@ void frmMain::BuildMenus() {
     connect(actionAutoSearch, &QAction::triggered, this, &frmMain::StartAutoSearch);
     actionRefreshPorts = AddAction(tools, "actionRefreshPorts");
     connect(actionRefreshPorts, &QAction::triggered, this, &frmMain::RefreshPorts);
+    BuildGatewayMenu(tools);
     connect(AddAction(tools, "actionDataLogger"), &QAction::triggered, this, &frmMain::ShowLogger);
 
     QMenu* options = AddMenu(menuBar(), "menuOptions");

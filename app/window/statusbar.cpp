@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/statusbar.h"
 
+#include "app/window/gatewaytext.h"
+
 #include "app/window/elidedlabel.h"
 
 #include <QTextLayout>
@@ -44,6 +46,11 @@ void StatusBar::FixHeight() {
 
 void StatusBar::ShowPort(const PortLine& line) {
     line_ = line;
+    port_->SetNote(line.open && gateway_ ? GatewayLineNote() : QString());
+    if (line.open && gateway_) {
+        port_->SetText(gateway_());
+        return;
+    }
     if (!line.open && held_) {
         port_->SetText(held_());
         return;
@@ -52,6 +59,10 @@ void StatusBar::ShowPort(const PortLine& line) {
     // A long device path (a by-id name) gives way first: the port, rate, line and state stay.
     const qsizetype path = line.open && !line.path.isEmpty() ? text.indexOf(line.path) : -1;
     port_->SetText(text, std::max<qsizetype>(path, 0), path >= 0 ? line.path.size() : 0);
+}
+
+void StatusBar::ShowGateway(std::function<QString()> text) {
+    gateway_ = std::move(text);
 }
 
 void StatusBar::ShowPortHeld(std::function<QString()> text) {

@@ -34,6 +34,9 @@ public:
     // While no port is open, the port part says this instead of "未打开" (why no port is listed: a
     // device another program holds); an empty function ends that.
     void ShowPortHeld(std::function<QString()> text);
+    // While the open port is a gateway, the port part says how its connection stands instead of the
+    // line (which the gateway holds, as its tooltip says); an empty function ends that.
+    void ShowGateway(std::function<QString()> text);
     // CLR starts the counts afresh.
     void ResetCounters();
     // Every part again, in the language now in use.
@@ -49,6 +52,8 @@ private:
     PortLine line_;
     // Shown in the port part while no port is open, in place of "未打开".
     std::function<QString()> held_;
+    // Shown in the port part while the open port is a gateway.
+    std::function<QString()> gateway_;
     // What the outcome part shows, made again in another language: the last request's outcome, that
     // it awaits its reply, or another part's text.
     std::optional<ReplyOutcome> lastOutcome_;

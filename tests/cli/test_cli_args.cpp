@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-cli's command line: what each accepted line asks for, and every refusal with its message.
 #include "cli/args.h"
+#include "device/stationlist.h"
 
 #include <QtTest>
 
@@ -53,7 +54,25 @@ private slots:
             << QStringList{"scan", "--ports", "/dev/a,/dev/b", "--rates", "9600,19200", "--addresses", "3-7"}
             << Command::Scan << "ports=/dev/a,/dev/b rates=9600,19200 addresses=3-7";
         QTest::newRow("scan one address")
-            << QStringList{"scan", "--addresses", "9"} << Command::Scan << "addresses=9-9";
+            << QStringList{"scan", "--addresses", "9"} << Command::Scan << "addresses=9";
+        QTest::newRow("scan a list, in its order")
+            << QStringList{"scan", "--addresses", "9,1-3,200"} << Command::Scan << "addresses=9,1-3,200";
+        // One station list for every command that asks modules.
+        QTest::newRow("one station") << QStringList{"--address", "7", "read"} << Command::Read
+                                     << "address=7 stations=7";
+        QTest::newRow("a list for read")
+            << QStringList{"--address", "1,2,5-8", "read"} << Command::Read << "address=1 stations=1-2,5-8";
+        QTest::newRow("a list for watch")
+            << QStringList{"watch", "--address", "3,1"} << Command::Watch << "address=3 stations=3,1";
+        QTest::newRow("a list for set")
+            << QStringList{"--address", "4-6", "set", "offset1=1"} << Command::Set << "stations=4-6";
+        QTest::newRow("a list for restart")
+            << QStringList{"--address", "2,9", "restart"} << Command::Restart << "stations=2,9";
+        QTest::newRow("a list for profile apply")
+            << QStringList{"--address", "1-3", "profile", "apply", "a.json"} << Command::ProfileApply
+            << "stations=1-3";
+        QTest::newRow("broadcast is no list")
+            << QStringList{"--broadcast", "restart"} << Command::Restart << "address=0 stations=0";
         QTest::newRow("watch") << QStringList{"watch", "--every", "0.5", "--count", "10"} << Command::Watch
                                << "every=0.5 count=10";
         QTest::newRow("profile save") << QStringList{"profile", "save", "a.json", "--with-address"}
@@ -92,7 +111,8 @@ private slots:
             {"code", i.restartCode ? QString::number(*i.restartCode, 16).toUpper() : "-"},
             {"ports", i.scanPorts.join(',')},
             {"rates", rates.join(',')},
-            {"addresses", QStringLiteral("%1-%2").arg(i.scanFirst).arg(i.scanLast)},
+            {"addresses", QString::fromStdString(tk86::StationListText(i.scanAddresses))},
+            {"stations", QString::fromStdString(tk86::StationListText(i.stations))},
             {"every", QString::number(i.everySeconds)},
             {"count", QString::number(i.count)},
             {"file", i.file},
@@ -192,6 +212,25 @@ private slots:
             << QStringList{"scan", "--addresses", "9-3"} << "--addresses wants";
         QTest::newRow("addresses 0") << QStringList{"scan", "--addresses", "0-3"} << "--addresses wants";
         QTest::newRow("addresses 256") << QStringList{"scan", "--addresses", "1-256"} << "--addresses wants";
+        QTest::newRow("addresses twice") << QStringList{"scan", "--addresses", "1-5,3"}
+                                         << "--addresses wants stations within 1-255 (A-B, or "
+                                            "a list such as 1,2,5-8), not '1-5,3': station 3 is "
+                                            "given twice";
+        QTest::newRow("address list twice")
+            << QStringList{"--address", "1,2,1", "read"} << "not '1,2,1': station 1 is given twice";
+        QTest::newRow("address list downward")
+            << QStringList{"--address", "8-5", "read"} << "the range '8-5' runs downward";
+        QTest::newRow("address list with 0")
+            << QStringList{"--address", "1,0", "read"} << "broadcast address";
+        QTest::newRow("address list empty item")
+            << QStringList{"--address", "1,", "read"}
+            << "--address wants a station address from 1 to 255 or a list";
+        QTest::newRow("broadcast with a list")
+            << QStringList{"--address", "1,2", "--broadcast", "set", "offset1=1"}
+            << "--broadcast goes to address 0, not --address 1,2";
+        QTest::newRow("profile save from a list")
+            << QStringList{"--address", "1,2", "profile", "save", "a.json"}
+            << "profile save reads one module: give --address one station, not '1,2'";
         QTest::newRow("ports empty item") << QStringList{"scan", "--ports", "/dev/a,"} << "--ports wants";
         QTest::newRow("every too small") << QStringList{"watch", "--every", "0.01"} << "--every wants";
         QTest::newRow("every not a number") << QStringList{"watch", "--every", "x"} << "--every wants";

@@ -29,7 +29,7 @@ private slots:
         int announced = 0;
         connect(&comm, &cComm::OnComm, [&] { ++announced; });
         QCOMPARE(comm.OpenComm(1, 9600, 0, 0), 0);
-        auto& lib = static_cast<QtSerialLib&>(SystemSerialLib());
+        auto& lib = SystemQtSerialLib();
 
         int sent = 0, goodReplies = 0;
         constexpr int Rounds = 6;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-cli's command line as any arguments, and the values of `set`:
 // - an accepted line holds only values in their ranges (a module rate, stop bits 1 or 2, a known
-//   parity, a station, a timeout of 1 to 60000 ms, 0 to 10 retries, a scan range of stations),
+//   parity, stations each once, a timeout of 1 to 60000 ms, 0 to 10 retries, scan's stations),
 //   broadcasts go to address 0 and nothing else does, and a scan given --port keeps to it;
 // - an offset of `set` is taken exactly when the text is a decimal number with at most one
 //   significant decimal digit from -12.8 to 12.7, worked out here with text and double arithmetic,
@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -88,7 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(i.address >= 0 && i.address <= 255);
     Check(!i.timeoutMs || (*i.timeoutMs >= 1 && *i.timeoutMs <= 60000));
     Check(i.retries >= 0 && i.retries <= 10);
-    Check(i.scanFirst >= 1 && i.scanFirst <= i.scanLast && i.scanLast <= 255);
+    // Stations as the one list reads them: each of 1 to 255 once (0 alone, for a broadcast).
+    for (const std::vector<int>* list : {&i.stations, &i.scanAddresses}) {
+        if (list == &i.stations && i.broadcast) {
+            Check(*list == std::vector<int>{0});
+            continue;
+        }
+        Check(!list->empty());
+        std::set<int> seen;
+        for (int s : *list)
+            Check(s >= 1 && s <= 255 && seen.insert(s).second);
+    }
+    Check(i.address == i.stations.front());
+    Check(i.stations.size() == 1 || i.command != Command::ProfileSave);
     Check(i.everySeconds >= 0.1 && i.everySeconds <= 86400);
     Check(i.count >= 0);
     for (int s : i.scanRates) {

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Port numbers to device paths: the environment list, the system's devices in natural order, Windows names.
+// Port numbers to device paths: the environment list, the system's devices in natural order, Windows
+// names, and the gateways added after them; the gateway entries' spelling.
+#include "serial/netport.h"
 #include "serial/portmap.h"
 
 #include <QtTest>
@@ -77,6 +79,103 @@ private slots:
         QCOMPARE(m.Path(100), "COM100");
         QCOMPARE(m.Description(3), "USB-SERIAL CH340");
         QCOMPARE(m.Description(13), "");
+    }
+
+    void gatewaysFollowTheOtherPorts_data() {
+        QTest::addColumn<QString>("env"); // "<unset>" for none
+        QTest::addColumn<QStringList>("network");
+        QTest::addColumn<QStringList>("paths");
+        const QString a = "tcp://10.0.0.5:4001", b = "tcp://[fe80::1]:502";
+        QTest::newRow("after the system's devices")
+            << "<unset>" << QStringList{a, b} << QStringList{"/dev/ttyS0", "/dev/ttyUSB0", a, b};
+        QTest::newRow("after the environment's list")
+            << "/tmp/sim,,tcp://127.0.0.1:5020" << QStringList{a}
+            << QStringList{"/tmp/sim", "", "tcp://127.0.0.1:5020", a};
+        QTest::newRow("one listed already keeps its place")
+            << a + ",/tmp/sim" << QStringList{b, a} << QStringList{a, "/tmp/sim", b};
+        QTest::newRow("each once") << "" << QStringList{a, a, b} << QStringList{a, b};
+        QTest::newRow("none") << "/tmp/sim" << QStringList{} << QStringList{"/tmp/sim"};
+    }
+    void gatewaysFollowTheOtherPorts() {
+        QFETCH(QString, env);
+        QFETCH(QStringList, network);
+        QFETCH(QStringList, paths);
+        const Entries system{{"/dev/ttyUSB0", "FT232R"}, {"/dev/ttyS0", ""}};
+        const PortMap m = PortMap::Build(env == "<unset>" ? QString() : env, system, false, network);
+        QStringList got;
+        for (int n = 1; n <= m.Count(); ++n)
+            got << m.Path(n);
+        QCOMPARE(got, paths);
+    }
+
+    void gatewayEntries_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("host"); // empty: not a well-formed entry
+        QTest::addColumn<int>("port");
+        QTest::newRow("IPv4") << "tcp://192.168.1.10:4001" << true << "192.168.1.10" << 4001;
+        QTest::newRow("name") << "tcp://gw-3.plant.example:502" << true << "gw-3.plant.example" << 502;
+        QTest::newRow("scheme in capitals") << "TCP://gw:1" << true << "gw" << 1;
+        QTest::newRow("IPv6") << "tcp://[::1]:65535" << true << "::1" << 65535;
+        QTest::newRow("port 0") << "tcp://gw:0" << true << "" << 0;
+        QTest::newRow("port too big") << "tcp://gw:65536" << true << "" << 0;
+        QTest::newRow("port not a number") << "tcp://gw:modbus" << true << "" << 0;
+        QTest::newRow("port signed") << "tcp://gw:+502" << true << "" << 0;
+        QTest::newRow("no port") << "tcp://gw" << true << "" << 0;
+        QTest::newRow("no host") << "tcp://:502" << true << "" << 0;
+        QTest::newRow("IPv6 without brackets") << "tcp://::1:502" << true << "" << 0;
+        QTest::newRow("a path in it") << "tcp://gw:502/x" << true << "" << 0;
+        QTest::newRow("space in the host") << "tcp://g w:502" << true << "" << 0;
+        QTest::newRow("a device") << "/dev/ttyUSB0" << false << "" << 0;
+        QTest::newRow("another scheme") << "mbtcp://gw:502" << false << "" << 0;
+    }
+    void gatewayEntries() {
+        QFETCH(QString, path);
+        QFETCH(bool, network);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QCOMPARE(IsNetworkPort(path), network);
+        const auto address = ParseNetworkPort(path);
+        QCOMPARE(address.has_value(), !host.isEmpty());
+        if (!address) return;
+        QCOMPARE(address->host, host);
+        QCOMPARE(int(address->port), port);
+    }
+
+    void gatewayTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("entry"); // empty: refused
+        QTest::newRow("host and port") << "192.168.1.10:4001"
+                                       << "tcp://192.168.1.10:4001";
+        QTest::newRow("with the scheme, spaces around") << "  tcp://gw:502 "
+                                                        << "tcp://gw:502";
+        QTest::newRow("scheme in capitals") << "TCP://gw:502"
+                                            << "tcp://gw:502";
+        QTest::newRow("IPv6") << "[fe80::1]:502"
+                              << "tcp://[fe80::1]:502";
+        QTest::newRow("no port") << "192.168.1.10"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("scheme alone") << "tcp://"
+                                      << "";
+        QTest::newRow("a device") << "/dev/ttyUSB0"
+                                  << "";
+    }
+    void gatewayTyped() {
+        QFETCH(QString, typed);
+        QFETCH(QString, entry);
+        QCOMPARE(NetworkPortFromInput(typed).value_or(QString()), entry);
+    }
+
+    // The setting keeps the entries apart by spaces; an edited one that is no entry is left out.
+    void gatewaysSetting() {
+        const QStringList list =
+            NetworkPortsFromSetting(" tcp://a:1  tcp://b:2\ttcp://a:1 nonsense tcp://c:0 ");
+        QCOMPARE(list, (QStringList{"tcp://a:1", "tcp://b:2"}));
+        QCOMPARE(NetworkPortsSetting(list), "tcp://a:1 tcp://b:2");
+        QCOMPARE(NetworkPortsFromSetting(NetworkPortsSetting(list)), list);
+        QVERIFY(NetworkPortsFromSetting("").isEmpty());
     }
 };
 

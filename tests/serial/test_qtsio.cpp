@@ -183,7 +183,7 @@ private slots:
         QFETCH(int, speed);
         QCOMPARE(comm_->OpenComm(1, rate, stopBit, parity), 0);
         QCOMPARE(int(comm_->PortOpen()), -1);
-        auto& lib = static_cast<QtSerialLib&>(SystemSerialLib());
+        auto& lib = SystemQtSerialLib();
         QVERIFY(lib.IsPseudoTerminal(1));
         QCOMPARE(lib.sio_getbaud(1), rate);
         termios tio{};
@@ -215,7 +215,7 @@ private slots:
     void vanishingOtherEndLeavesProcessIdle() {
         QCOMPARE(comm_->OpenComm(1, 9600, 0, 0), 0);
         pty_->CloseMaster();
-        auto& layer = static_cast<QtSerialLib&>(SystemSerialLib());
+        auto& layer = SystemQtSerialLib();
         QTRY_VERIFY_WITH_TIMEOUT(layer.IsLost(1), 3000); // the layer has noticed
         const double cpu0 = procstats::CpuSeconds();
         QElapsedTimer wall;
@@ -223,7 +223,7 @@ private slots:
         QTest::qWait(1000);
         const double share = (procstats::CpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
         QVERIFY2(share < 0.2, qPrintable(QStringLiteral("CPU share %1").arg(share)));
-        auto& lib = static_cast<QtSerialLib&>(SystemSerialLib());
+        auto& lib = SystemQtSerialLib();
         QVERIFY(lib.IsLost(1));
         std::uint8_t buf[16];
         QVERIFY(lib.sio_read(1, buf, 16) < 0);
@@ -307,7 +307,7 @@ private slots:
     // device: every write completes, and a reply after the noise is received whole.
     void noiseWhileWritingIsNoLostDevice() {
         QCOMPARE(comm_->OpenComm(1, 115200, 0, 0), 0);
-        auto& lib = static_cast<QtSerialLib&>(SystemSerialLib());
+        auto& lib = SystemQtSerialLib();
         int sent = 0;
         for (int i = 0; i < 20; ++i) {
             QCOMPARE(::write(pty_->master, "\x5A\xA5\x00\xFF", 4), ssize_t(4));

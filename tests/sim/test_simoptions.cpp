@@ -87,6 +87,39 @@ private slots:
         QCOMPARE(r.options.restartCode, std::uint16_t(0x3C5A));
     }
 
+    void transports_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("transport");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("terminal") << QStringList{} << int(Transport::Terminal) << "" << 0;
+        QTest::newRow("tcp") << QStringList{"--tcp", "127.0.0.1:5020"} << int(Transport::RtuOverTcp)
+                             << "127.0.0.1" << 5020;
+        QTest::newRow("tcp, any free port")
+            << QStringList{"--tcp=127.0.0.1:0"} << int(Transport::RtuOverTcp) << "127.0.0.1" << 0;
+        QTest::newRow("mbtcp, IPv6") << QStringList{"--mbtcp", "[::1]:502"} << int(Transport::ModbusTcp)
+                                     << "::1" << 502;
+        QTest::newRow("mbtcp, a name")
+            << QStringList{"--mbtcp", "localhost:1502"} << int(Transport::ModbusTcp) << "localhost" << 1502;
+        QTest::newRow("tcp with a fault of the stream")
+            << QStringList{"--tcp", "127.0.0.1:0", "--fault", "slow"} << int(Transport::RtuOverTcp)
+            << "127.0.0.1" << 0;
+        QTest::newRow("mbtcp with a fault of a whole reply")
+            << QStringList{"--mbtcp", "127.0.0.1:0", "--fault", "mute"} << int(Transport::ModbusTcp)
+            << "127.0.0.1" << 0;
+    }
+    void transports() {
+        QFETCH(QStringList, args);
+        QFETCH(int, transport);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        const ParseResult r = ParseOptions(Args(args));
+        QCOMPARE(r.outcome, ParseResult::Outcome::Run);
+        QCOMPARE(int(r.options.transport), transport);
+        QCOMPARE(QString::fromStdString(r.options.listen.host), host);
+        QCOMPARE(int(r.options.listen.port), port);
+    }
+
     void refused_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("mentions");
@@ -108,6 +141,19 @@ private slots:
         QTest::newRow("verbose value") << QStringList{"--verbose=1"} << "--verbose";
         QTest::newRow("restart code short") << QStringList{"--restart-code", "A5"} << "--restart-code";
         QTest::newRow("restart code not hex") << QStringList{"--restart-code=A5XZ"} << "A5XZ";
+        QTest::newRow("tcp without port") << QStringList{"--tcp", "127.0.0.1"} << "HOST:PORT";
+        QTest::newRow("tcp port too big") << QStringList{"--tcp", "127.0.0.1:65536"} << "65536";
+        QTest::newRow("tcp port text") << QStringList{"--tcp", "127.0.0.1:modbus"} << "modbus";
+        QTest::newRow("tcp no host") << QStringList{"--tcp", ":5020"} << ":5020";
+        QTest::newRow("IPv6 without brackets") << QStringList{"--mbtcp", "::1:502"} << "::1:502";
+        QTest::newRow("tcp and mbtcp")
+            << QStringList{"--tcp", "127.0.0.1:0", "--mbtcp", "127.0.0.1:0"} << "once";
+        QTest::newRow("tcp with a link")
+            << QStringList{"--tcp", "127.0.0.1:0", "--link", "/tmp/x"} << "--link";
+        QTest::newRow("mbtcp with badcrc")
+            << QStringList{"--mbtcp", "127.0.0.1:0", "--fault", "badcrc"} << "badcrc";
+        QTest::newRow("mbtcp with slow")
+            << QStringList{"--fault", "slow", "--mbtcp", "127.0.0.1:0"} << "slow";
     }
     void refused() {
         QFETCH(QStringList, args);
@@ -130,9 +176,9 @@ private slots:
 
     void usageNamesEverything() {
         const QString t = QString::fromStdString(UsageText());
-        for (const char* word :
-             {"--address", "--baud", "--stop", "--link", "--broken", "--restart-code", "--fault", "--help",
-              "exception", "badcrc", "noise", "flood", "slow", "vanish", "mute", "115200"})
+        for (const char* word : {"--address", "--baud", "--stop", "--link", "--broken", "--restart-code",
+                                 "--fault", "--help", "--tcp", "--mbtcp", "unit id", "exception", "badcrc",
+                                 "noise", "flood", "slow", "vanish", "mute", "115200"})
             QVERIFY2(t.contains(word), word);
         QVERIFY(t.contains("parity cannot be checked"));
     }
