@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The data logger's chart with a day at 1 s (86 400 points in each of its five series, a few faults
-// and missed replies among them): the memory those points take, and how long a redraw takes after a
-// new point and after a resize. The CSV row's write is timed too (it happens inside a cycle), and
-// the sync that hands the rows to the disk.
+// The data logger's chart with an hour, a day and a week of points at 1 s (five series, a few faults
+// and missed replies among them): how long a redraw takes after a new point, after a resize and
+// after a zoom with the wheel, the memory the points take, and how long a week's CSV record takes to
+// open (read, into the chart, drawn). The CSV row's write is timed too (it happens inside a cycle),
+// and the sync that hands the rows to the disk.
 #include "app/logger/csvfile.h"
+#include "app/logger/recordfile.h"
 #include "app/logger/trendchart.h"
 #include "bench/benchutil.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <cmath>
 #include <malloc.h>
 
@@ -17,6 +21,9 @@ namespace {
 
 using tk86::logger::TrendChart;
 using Values = std::array<std::optional<int>, tk86::logger::ValueCount>;
+
+const char* const PointsVariable = "TK86_BENCH_LOGGER_POINTS";
+constexpr qint64 T0 = 1780308000000;
 
 Values ValuesAt(int i) {
     Values v;
@@ -35,6 +42,24 @@ double Redraw(TrendChart& chart) {
     return bench::NowMs() - start;
 }
 
+void Wheel(TrendChart& chart, int delta) {
+    const QPoint at = chart.PlotRect().center();
+    QWheelEvent wheel(at, chart.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&chart, &wheel);
+}
+
+// The record the logger writes for these points.
+bool WriteRecord(const QString& path, int points) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    std::string text = tk86::logger::CsvHeader();
+    for (int i = 0; i < points; ++i)
+        text += tk86::logger::CsvLine(
+            {std::chrono::system_clock::time_point(std::chrono::milliseconds(T0 + i * 1000LL)), ValuesAt(i)});
+    return f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
 int Child(int points) {
     TrendChart chart;
     chart.resize(900, 500);
@@ -42,27 +67,51 @@ int Child(int points) {
     bench::RunEventsFor(200);
     malloc_trim(0);
     const long before = bench::RssKb();
-    const qint64 t0 = 1780308000000;
     for (int i = 0; i < points; ++i)
-        chart.Append(t0 + i * 1000LL, ValuesAt(i));
+        chart.Append(T0 + i * 1000LL, ValuesAt(i));
     Redraw(chart);
-    std::vector<double> fresh, resized;
+    std::vector<double> fresh, resized, zoomed;
     for (int i = 0; i < 20; ++i) {
         const double start = bench::NowMs();
-        chart.Append(t0 + (points + i) * 1000LL, ValuesAt(points + i));
+        chart.Append(T0 + (points + i) * 1000LL, ValuesAt(points + i));
         Redraw(chart);
         fresh.push_back(bench::NowMs() - start);
     }
     for (int i = 0; i < 20; ++i) {
+        // The resize itself redraws (QCustomPlot replots in its resize event): timed with it.
+        const double start = bench::NowMs();
         chart.resize(i % 2 ? 900 : 1100, i % 2 ? 500 : 600);
-        resized.push_back(Redraw(chart));
+        Redraw(chart);
+        resized.push_back(bench::NowMs() - start);
+    }
+    // In twice, out twice: the view stays within the points.
+    for (int i = 0; i < 20; ++i) {
+        const double start = bench::NowMs();
+        Wheel(chart, i % 4 < 2 ? 120 : -120);
+        Redraw(chart);
+        zoomed.push_back(bench::NowMs() - start);
     }
     malloc_trim(0);
     const long after = bench::RssKb();
+
+    // A record of the same points opened as the window opens one: read, into the chart, drawn.
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("record.csv"));
+    if (!WriteRecord(record, points)) return 1;
+    chart.Clear();
+    malloc_trim(0);
+    const double opening = bench::NowMs();
+    const tk86::logger::Record read = tk86::logger::ReadRecord(record);
+    if (read.rows.size() != static_cast<std::size_t>(points)) return 1;
+    for (const tk86::logger::RecordRow& row : read.rows)
+        chart.Append(row.ms, row.tenths);
+    chart.Follow();
+    Redraw(chart);
+    const double opened = bench::NowMs() - opening;
+
     // The CSV row of one cycle, written through to the system (with the check that the path still
     // names the file), and the sync that hands the rows to the disk at least every 10 s: at 1 s,
     // one sync for ten rows.
-    QTemporaryDir dir;
     tk86::logger::CsvFile file;
     if (!file.Open(dir.filePath(QStringLiteral("bench.csv")).toStdString()).ok()) return 1;
     std::vector<double> rows, syncs;
@@ -76,10 +125,35 @@ int Child(int points) {
         syncs.push_back(bench::NowMs() - synced);
     }
     const double perRow = bench::SpreadOf(rows).median + bench::SpreadOf(syncs).median / 10;
-    std::printf("point %f\nresize %f\nmemory %f\nrow %f\nsync %f\nperrow %f\n", bench::SpreadOf(fresh).max,
-                bench::SpreadOf(resized).max, (after - before) / 1024.0, bench::SpreadOf(rows).max,
-                bench::SpreadOf(syncs).median, perRow);
+    std::printf("point %f\nresize %f\nzoom %f\nmemory %f\nopen %f\nrow %f\nsync %f\nperrow %f\n",
+                bench::SpreadOf(fresh).max, bench::SpreadOf(resized).max, bench::SpreadOf(zoomed).max,
+                (after - before) / 1024.0, opened, bench::SpreadOf(rows).max, bench::SpreadOf(syncs).median,
+                perRow);
     return 0;
+}
+
+struct Figures {
+    std::vector<double> point, resize, zoom, memory, open, row, sync, perRow;
+};
+
+Figures Measure(bool quick, int points, int runs) {
+    qputenv(PointsVariable, QByteArray::number(points));
+    Figures f;
+    for (int r = 0; r < runs; ++r) {
+        const QMap<QString, double> v =
+            bench::ChildFigures(quick, QStringLiteral("logger chart with %1 points").arg(points));
+        if (!v.contains(QStringLiteral("row")))
+            bench::Broken(QStringLiteral("logger chart run printed nothing"));
+        f.point.push_back(v[QStringLiteral("point")]);
+        f.resize.push_back(v[QStringLiteral("resize")]);
+        f.zoom.push_back(v[QStringLiteral("zoom")]);
+        f.memory.push_back(v[QStringLiteral("memory")]);
+        f.open.push_back(v[QStringLiteral("open")]);
+        f.row.push_back(v[QStringLiteral("row")]);
+        f.sync.push_back(v[QStringLiteral("sync")]);
+        f.perRow.push_back(v[QStringLiteral("perrow")]);
+    }
+    return f;
 }
 
 } // namespace
@@ -87,34 +161,54 @@ int Child(int points) {
 int main(int argc, char** argv) {
     bench::IsolateSettings();
     const bool quick = bench::Quick(argc, argv);
-    const int points = quick ? 2000 : 86400;
     if (argc > 1 && std::string(argv[1]) == "--child") {
         QApplication app(argc, argv);
-        return Child(points);
+        return Child(qEnvironmentVariableIntValue(PointsVariable));
     }
     QCoreApplication app(argc, argv);
     const int runs = quick ? 1 : 3;
-    std::vector<double> point, resize, memory, row, sync, perRow;
-    for (int r = 0; r < runs; ++r) {
-        const QMap<QString, double> v = bench::ChildFigures(quick, QStringLiteral("logger chart"));
-        if (!v.contains(QStringLiteral("row")))
-            bench::Broken(QStringLiteral("logger chart run printed nothing"));
-        point.push_back(v[QStringLiteral("point")]);
-        resize.push_back(v[QStringLiteral("resize")]);
-        memory.push_back(v[QStringLiteral("memory")]);
-        row.push_back(v[QStringLiteral("row")]);
-        sync.push_back(v[QStringLiteral("sync")]);
-        perRow.push_back(v[QStringLiteral("perrow")]);
-    }
-    const auto p = bench::SpreadOf(point), z = bench::SpreadOf(resize), m = bench::SpreadOf(memory),
-               w = bench::SpreadOf(row), y = bench::SpreadOf(sync), c = bench::SpreadOf(perRow);
-    const QString n = QString::number(points);
+    // An hour, a day and a week at 1 s, with the redraw targets for each.
+    struct Span {
+        const char* name;
+        int points;
+        double redrawMs;
+    };
+    const std::array<Span, 3> spans = {{{"1 h", quick ? 360 : 3600, 16},
+                                        {"24 h", quick ? 2000 : 86400, 16},
+                                        {"7 days", quick ? 6000 : 604800, 50}}};
+    std::array<Figures, 3> figures;
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        figures[i] = Measure(quick, spans[i].points, runs);
+
+    const Figures& day = figures[1];
+    const QString n = QString::number(spans[1].points);
+    const auto p = bench::SpreadOf(day.point), z = bench::SpreadOf(day.resize),
+               m = bench::SpreadOf(day.memory), w = bench::SpreadOf(day.row), y = bench::SpreadOf(day.sync),
+               c = bench::SpreadOf(day.perRow);
     bench::Row(QStringLiteral("Logger chart, redraw after a new point, 5 × %1 points (slowest of 20)").arg(n),
                bench::Show(p, 1, QStringLiteral("ms"), runs), QStringLiteral("under 50 ms"), p.median < 50);
     bench::Row(QStringLiteral("Logger chart, redraw after a resize, 5 × %1 points (slowest of 20)").arg(n),
                bench::Show(z, 1, QStringLiteral("ms"), runs), QStringLiteral("under 50 ms"), z.median < 50);
     bench::Row(QStringLiteral("Logger chart memory, 5 × %1 points").arg(n),
                bench::Show(m, 1, QStringLiteral("MB"), runs), QStringLiteral("under 30 MB"), m.median < 30);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const Span& s = spans[i];
+        const QString what =
+            QStringLiteral("%1 at 1 s, 5 × %2 points").arg(QLatin1String(s.name)).arg(s.points);
+        const QString target = QStringLiteral("under %1 ms").arg(s.redrawMs);
+        const auto point = bench::SpreadOf(figures[i].point), zoom = bench::SpreadOf(figures[i].zoom);
+        bench::Row(QStringLiteral("Logger chart, redraw after a new point, %1 (slowest of 20)").arg(what),
+                   bench::Show(point, 1, QStringLiteral("ms"), runs), target, point.median < s.redrawMs);
+        bench::Row(QStringLiteral("Logger chart, redraw after a wheel zoom, %1 (slowest of 20)").arg(what),
+                   bench::Show(zoom, 1, QStringLiteral("ms"), runs), target, zoom.median < s.redrawMs);
+    }
+    const QString week = QStringLiteral("5 × %1 points").arg(spans[2].points);
+    const auto wm = bench::SpreadOf(figures[2].memory), wo = bench::SpreadOf(figures[2].open);
+    bench::Row(QStringLiteral("Logger chart memory, 7 days at 1 s, %1").arg(week),
+               bench::Show(wm, 1, QStringLiteral("MB"), runs), QStringLiteral("under 60 MB"), wm.median < 60);
+    bench::Row(
+        QStringLiteral("Logger record opened (read, into the chart, drawn), 7 days at 1 s, %1").arg(week),
+        bench::Show(wo, 0, QStringLiteral("ms"), runs), QStringLiteral("under 2000 ms"), wo.median < 2000);
     bench::Row(QStringLiteral("Logger CSV row written through (slowest of 200)"),
                bench::Show(w, 3, QStringLiteral("ms"), runs), QStringLiteral("under 1 ms"), w.median < 1);
     bench::Row(QStringLiteral("Logger CSV sync of ten rows, fdatasync (median of 20)"),

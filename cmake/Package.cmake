@@ -23,7 +23,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TK86_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Library dependencies come from dpkg-shlibdeps over the installed programs.
+# Library dependencies come from dpkg-shlibdeps over the installed programs: Qt, libmodbus, and
+# QCustomPlot's Qt 6 build (libqcustomplot2.1-qt6) for the logger's chart.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's Chinese captions need a CJK font (without one they show as empty boxes); Qt's own
 # translations give its dialogs the chosen language.

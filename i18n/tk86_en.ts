@@ -291,6 +291,70 @@
         <source>温度曲线</source>
         <translation>Temperature chart</translation>
     </message>
+    <message>
+        <source>数据记录菜单栏</source>
+        <translation>Data logger menu bar</translation>
+    </message>
+    <message>
+        <source>记录菜单</source>
+        <translation>Record menu</translation>
+    </message>
+    <message>
+        <source>图表菜单</source>
+        <translation>Chart menu</translation>
+    </message>
+    <message>
+        <source>右轴序列菜单</source>
+        <translation>Right axis series menu</translation>
+    </message>
+    <message>
+        <source>曲线跟随最新数据</source>
+        <translation>Chart follows the newest values</translation>
+    </message>
+    <message>
+        <source>曲线坐标轴</source>
+        <translation>Chart value axes</translation>
+    </message>
+    <message>
+        <source>显示的记录站地址</source>
+        <translation>Station of the record shown</translation>
+    </message>
+    <message>
+        <source>超限状态</source>
+        <translation>Limit state</translation>
+    </message>
+    <message>
+        <source>CH1 下限</source>
+        <translation>CH1 low limit</translation>
+    </message>
+    <message>
+        <source>CH1 上限</source>
+        <translation>CH1 high limit</translation>
+    </message>
+    <message>
+        <source>CH2 下限</source>
+        <translation>CH2 low limit</translation>
+    </message>
+    <message>
+        <source>CH2 上限</source>
+        <translation>CH2 high limit</translation>
+    </message>
+    <message>
+        <source>CH3 下限</source>
+        <translation>CH3 low limit</translation>
+    </message>
+    <message>
+        <source>CH3 上限</source>
+        <translation>CH3 high limit</translation>
+    </message>
+    <message>
+        <source>CH4 下限</source>
+        <translation>CH4 low limit</translation>
+    </message>
+    <message>
+        <source>CH4 上限</source>
+        <translation>CH4 high limit</translation>
+    </message>
 </context>
 <context>
     <name>Device</name>
@@ -553,6 +617,138 @@
     <message>
         <source>数据记录已停止: </source>
         <translation>Data logging stopped: </translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>图表</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>打开记录...</source>
+        <translation>Open record...</translation>
+    </message>
+    <message>
+        <source>导出图表...</source>
+        <translation>Export chart...</translation>
+    </message>
+    <message>
+        <source>限值...</source>
+        <translation>Limits...</translation>
+    </message>
+    <message>
+        <source>跟随最新</source>
+        <translation>Follow newest</translation>
+    </message>
+    <message>
+        <source>右轴上的序列</source>
+        <translation>Series on the right axis</translation>
+    </message>
+    <message>
+        <source>坐标轴</source>
+        <translation>Axes</translation>
+    </message>
+    <message>
+        <source>共用一个</source>
+        <translation>One shared</translation>
+    </message>
+    <message>
+        <source>第二坐标轴</source>
+        <translation>Second axis</translation>
+    </message>
+    <message>
+        <source>各自范围</source>
+        <translation>Each its own range</translation>
+    </message>
+    <message>
+        <source>站</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>打开记录</source>
+        <translation>Open record</translation>
+    </message>
+    <message>
+        <source>无法打开记录: %1</source>
+        <translation>Cannot open the record: %1</translation>
+    </message>
+    <message>
+        <source>无法打开记录: 不是普通文件</source>
+        <translation>Cannot open the record: not a regular file</translation>
+    </message>
+    <message>
+        <source>不是数据记录文件: 第一行应为 time,CH1,CH2,CH3,CH4,device_temp</source>
+        <translation>Not a data logger record: the first line should be time,CH1,CH2,CH3,CH4,device_temp</translation>
+    </message>
+    <message>
+        <source>已读取 %1 行。</source>
+        <translation>%1 rows read.</translation>
+    </message>
+    <message>
+        <source>最后一行不完整, 已略去。</source>
+        <translation>The last line is incomplete and was left out.</translation>
+    </message>
+    <message>
+        <source>%1 行不是记录行, 已略去。</source>
+        <translation>%1 lines are not rows of a record and were left out.</translation>
+    </message>
+    <message>
+        <source>记录过长, 只读取了前 %1 行。</source>
+        <translation>The record is too long: only its first %1 rows were read.</translation>
+    </message>
+    <message>
+        <source>记录: %1 行</source>
+        <translation>Record: %1 rows</translation>
+    </message>
+    <message>
+        <source>站 %1: %2 行</source>
+        <translation>Station %1: %2 rows</translation>
+    </message>
+    <message>
+        <source>导出图表</source>
+        <translation>Export chart</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png);;PDF 文件 (*.pdf)</source>
+        <translation>PNG images (*.png);;PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>图表只能保存为 .png 或 .pdf 文件</source>
+        <translation>The chart can only be saved as a .png or .pdf file</translation>
+    </message>
+    <message>
+        <source>图表保存失败: %1</source>
+        <translation>The chart could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>限值</source>
+        <translation>Limits</translation>
+    </message>
+    <message>
+        <source>下限</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>单位 ℃, 最多一位小数; 空白为不设限值。</source>
+        <translation>In °C, at most one decimal; empty for no limit.</translation>
+    </message>
+    <message>
+        <source>%1 的限值不是数值</source>
+        <translation>A limit of %1 is not a number</translation>
+    </message>
+    <message>
+        <source>%1 的下限须小于上限</source>
+        <translation>The low limit of %1 must be below its high limit</translation>
+    </message>
+    <message>
+        <source>超限: %1</source>
+        <translation>Outside the limits: %1</translation>
     </message>
     <message>
         <source>是文件夹</source>

@@ -10,6 +10,10 @@ SaveFileHook& Hook() {
     static SaveFileHook hook;
     return hook;
 }
+SaveFileHook& OpenHook() {
+    static SaveFileHook hook;
+    return hook;
+}
 } // namespace
 
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggested,
@@ -29,6 +33,17 @@ QString AskAppendFileName(QWidget* parent, const QString& title, const QString& 
 
 void SetSaveFileHook(SaveFileHook hook) {
     Hook() = std::move(hook);
+}
+
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& suggested,
+                        const QString& filter) {
+    if (OpenHook()) return OpenHook()(title, suggested);
+    return QFileDialog::getOpenFileName(parent, title, suggested, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+void SetOpenFileHook(SaveFileHook hook) {
+    OpenHook() = std::move(hook);
 }
 
 } // namespace tk86

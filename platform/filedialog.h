@@ -17,8 +17,14 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& su
 QString AskAppendFileName(QWidget* parent, const QString& title, const QString& suggested,
                           const QString& filter);
 
+// The path of an existing file the user chose to open, or empty when the dialog was cancelled.
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& suggested,
+                        const QString& filter);
+
 using SaveFileHook = std::function<QString(const QString& title, const QString& suggested)>;
 // Answers both dialogs; an empty hook goes back to the real ones.
 void SetSaveFileHook(SaveFileHook hook);
+// Answers the open dialog; an empty hook goes back to the real one.
+void SetOpenFileHook(SaveFileHook hook);
 
 } // namespace tk86

@@ -17,8 +17,11 @@ namespace tk86::logger {
 
 namespace {
 
-// A cut row or header is never longer than this (a row of five cells is at most 69 bytes).
+// A cut row or header is never longer than this (a row of five cells is at most 69 bytes, 105 with
+// every channel in its limits cell).
 constexpr std::size_t MaxCutLine = 128;
+// The first line is looked at for the limits column up to this length, its line end included.
+constexpr std::size_t MaxHeaderLine = 256;
 constexpr std::size_t Chunk = 4096;
 
 CsvResult Failed(int error) {
@@ -34,12 +37,33 @@ CsvFault KindFault(mode_t mode) {
     return CsvFault::Device;
 }
 
-// Could `text` (NULs left out) be the start of one of this log's lines: the header, or a row of
-// "YYYY-MM-DDTHH:MM:SS.mmm+HH:MM" and up to five cells of tenths?
+// Could `text` be the start of a limits cell: marks "CH1 high", "CH3 low" between semicolons?
+bool CanBeLimitsCell(std::string_view text) {
+    for (;;) {
+        const std::size_t semi = text.find(';');
+        const std::string_view mark = text.substr(0, semi);
+        bool fits = false;
+        for (int channel = 1; channel <= 4 && !fits; ++channel) {
+            for (const char* side : {" low", " high"}) {
+                const std::string whole = "CH" + std::to_string(channel) + side;
+                // Only the last mark can be cut short.
+                if (semi == std::string_view::npos ? std::string_view(whole).substr(0, mark.size()) == mark
+                                                   : mark == whole)
+                    fits = true;
+            }
+        }
+        if (!fits) return false;
+        if (semi == std::string_view::npos) return true;
+        text.remove_prefix(semi + 1);
+    }
+}
+
+// Could `text` (NULs left out) be the start of one of this log's lines: a header, or a row of
+// "YYYY-MM-DDTHH:MM:SS.mmm+HH:MM", up to five cells of tenths and the limits cell?
 bool CanBeCutLine(std::string_view text) {
     if (text.size() > MaxCutLine) return false;
-    const std::string header = CsvHeader();
-    if (std::string_view(header).substr(0, text.size()) == text) return true;
+    for (const std::string& header : {CsvHeader(), CsvHeaderWithLimits()})
+        if (std::string_view(header).substr(0, text.size()) == text) return true;
     // '#' a digit, 's' a sign.
     constexpr std::string_view Time = "####-##-##T##:##:##.###s##:##";
     std::size_t i = 0;
@@ -53,7 +77,9 @@ bool CanBeCutLine(std::string_view text) {
     for (; i < text.size(); ++i) {
         const char c = text[i];
         const bool digit = c >= '0' && c <= '9';
-        if (c == ',' && (at == At::Cell || at == At::Start || at == At::Tenth) && cells < 5) {
+        // A cell ends after its tenth or after a whole number ("25" for 25.0).
+        if (c == ',' && (at == At::Cell || at == At::Start || at == At::Whole || at == At::Tenth)) {
+            if (cells == 5) return CanBeLimitsCell(text.substr(i + 1));
             ++cells;
             at = At::Start;
         } else if (at == At::Start && c == '-') {
@@ -113,7 +139,7 @@ CsvFile::~CsvFile() {
     Close();
 }
 
-CsvResult CsvFile::Open(const std::string& path) {
+CsvResult CsvFile::Open(const std::string& path, bool limitsColumn) {
     Close();
     // The type first: opening a device or a pipe read-write could wait, or raise a modem line.
     struct stat st {};
@@ -143,15 +169,43 @@ CsvResult CsvFile::Open(const std::string& path) {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
     dirty_ = false;
-    CsvResult result = MendTail(st.st_size);
-    if (!result.ok()) Release();
+    askLimits_ = limitsColumn;
+    limits_ = limitsColumn;
+    bool headerWritten = false;
+    CsvResult result = MendTail(st.st_size, headerWritten);
+    if (!result.ok()) {
+        Release();
+        return result;
+    }
+    if (!headerWritten) limits_ = FirstLineHasLimits();
     return result;
+}
+
+CsvResult CsvFile::WriteHeader() {
+    return Write(limits_ ? CsvHeaderWithLimits() : CsvHeader(), 0);
+}
+
+// The existing file's first line ends in the limits column. The file ends in a line end here.
+bool CsvFile::FirstLineHasLimits() const {
+    std::array<char, MaxHeaderLine> head{};
+    ssize_t n = 0;
+    do {
+        n = ::pread(fd_, head.data(), head.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    std::string_view line(head.data(), static_cast<std::size_t>(n));
+    const std::size_t end = line.find('\n');
+    if (end == std::string_view::npos) return false; // longer than any header
+    line = line.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    constexpr std::string_view Column = ",limits";
+    return line.size() >= Column.size() && line.substr(line.size() - Column.size()) == Column;
 }
 
 // A last line without its line end is dropped when it can be a cut line of this log (NUL bytes,
 // which a power cut leaves where blocks were not written, count as nothing); another program's is
 // kept and ended. A file left empty gets the header.
-CsvResult CsvFile::MendTail(off_t size) {
+CsvResult CsvFile::MendTail(off_t size, bool& headerWritten) {
     off_t end = size; // just past the last line end
     std::string tail; // the unfinished line's bytes other than NUL, last first
     bool foreign = false;
@@ -186,15 +240,21 @@ CsvResult CsvFile::MendTail(off_t size) {
         if (foreign || !CanBeCutLine(tail)) return Write("\n", size);
         if (::ftruncate(fd_, end) != 0) return Failed(errno);
         CsvResult result;
-        if (end == 0) result = Write(CsvHeader(), 0);
+        if (end == 0) {
+            result = WriteHeader();
+            headerWritten = true;
+        }
         result.dropped = static_cast<std::size_t>(size - end);
         return result;
     }
-    if (size == 0) return Write(CsvHeader(), 0);
+    if (size == 0) {
+        headerWritten = true;
+        return WriteHeader();
+    }
     return {};
 }
 
-CsvResult CsvFile::Append(const LogRow& row) {
+CsvResult CsvFile::Append(const LogRow& row, std::string_view limits) {
     if (fd_ < 0) return Failed(EBADF);
     CsvResult result;
     struct stat at {};
@@ -202,7 +262,7 @@ CsvResult CsvFile::Append(const LogRow& row) {
         // Deleted, renamed or replaced: the rows go on where the user looks for them.
         const std::string path = path_;
         Close();
-        result = Open(path);
+        result = Open(path, askLimits_);
         result.reopened = true;
         if (!result.ok()) return result;
     }
@@ -212,7 +272,7 @@ CsvResult CsvFile::Append(const LogRow& row) {
         result.error = errno;
         return result;
     }
-    const CsvResult written = Write(CsvLine(row), open.st_size);
+    const CsvResult written = Write(limits_ ? CsvLineWithLimits(row, limits) : CsvLine(row), open.st_size);
     result.fault = written.fault;
     result.error = written.error;
     return result;
@@ -259,6 +319,7 @@ void CsvFile::Release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     dirty_ = false;
+    limits_ = false;
 }
 
 } // namespace tk86::logger

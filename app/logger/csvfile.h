@@ -12,10 +12,14 @@
 // - Before each row the path must still name the open file: deleted, renamed or replaced, the row
 //   goes to a file made anew at the path (header again), never to a file the user cannot find.
 // - Sync() hands the rows written since the last one to the disk (fdatasync); Close() does too.
+// - The optional `limits` column (csvlog.h): a file made or left empty gets it when it is asked for;
+//   an existing file keeps its own header's columns, the column when its first line (at most 256
+//   bytes) ends in `,limits`, whatever is asked. A file made anew at the path is asked as the first.
 #include "app/logger/csvlog.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace tk86::logger {
@@ -50,22 +54,28 @@ public:
     CsvFile(const CsvFile&) = delete;
     CsvFile& operator=(const CsvFile&) = delete;
 
-    // Opens for appending, creating the file if needed; a new or empty file gets the header.
-    CsvResult Open(const std::string& path);
-    // Writes one row in one piece, at the path's file; on failure the file is as before the row.
-    CsvResult Append(const LogRow& row);
+    // Opens for appending, creating the file if needed; a new or empty file gets the header, with
+    // the limits column when limitsColumn.
+    CsvResult Open(const std::string& path, bool limitsColumn = false);
+    // Writes one row in one piece, at the path's file; on failure the file is as before the row. The
+    // limits cell goes only to a file with the limits column.
+    CsvResult Append(const LogRow& row, std::string_view limits = {});
     // Syncs the rows written since the last sync to the disk.
     CsvResult Sync();
     // Syncs and closes; the lock goes with the file.
     CsvResult Close();
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
+    // The open file has the limits column.
+    bool HasLimitsColumn() const { return limits_; }
     // How many syncs reached the disk (the benchmark's and the tests' view).
     std::size_t SyncCount() const { return syncs_; }
 
 private:
     CsvResult Write(std::string_view data, off_t start);
-    CsvResult MendTail(off_t size);
+    CsvResult MendTail(off_t size, bool& headerWritten);
+    CsvResult WriteHeader();
+    bool FirstLineHasLimits() const;
     void Release();
 
     int fd_ = -1;
@@ -73,6 +83,8 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     bool dirty_ = false;
+    bool askLimits_ = false; // the limits column asked for at Open
+    bool limits_ = false;    // the open file has it
     std::size_t syncs_ = 0;
 };
 

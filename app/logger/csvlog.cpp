@@ -4,6 +4,7 @@
 #include "device/valuetext.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -40,6 +41,27 @@ std::string IsoLocalTime(std::chrono::system_clock::time_point time) {
     return out;
 }
 
+std::optional<int> ParseTenths(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const bool negative = text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const auto point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view frac =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || (point != std::string_view::npos && frac.size() != 1)) return std::nullopt;
+    int w = 0;
+    const auto [end, ec] = std::from_chars(whole.data(), whole.data() + whole.size(), w);
+    if (ec != std::errc() || end != whole.data() + whole.size() || w > 100000) return std::nullopt;
+    int f = 0;
+    if (!frac.empty()) {
+        if (frac[0] < '0' || frac[0] > '9') return std::nullopt;
+        f = frac[0] - '0';
+    }
+    const int value = w * 10 + f;
+    return negative ? -value : value;
+}
+
 std::string CsvLine(const LogRow& row) {
     std::string line = IsoLocalTime(row.time);
     for (const auto& v : row.tenths) {
@@ -47,6 +69,18 @@ std::string CsvLine(const LogRow& row) {
         if (v) line += TenthsText(*v);
     }
     line += '\n';
+    return line;
+}
+
+std::string CsvHeaderWithLimits() {
+    std::string header = CsvHeader();
+    header.insert(header.size() - 1, ",limits");
+    return header;
+}
+
+std::string CsvLineWithLimits(const LogRow& row, std::string_view limits) {
+    std::string line = CsvLine(row);
+    line.insert(line.size() - 1, "," + std::string(limits));
     return line;
 }
 

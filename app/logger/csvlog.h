@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The logger's CSV text: one row per cycle, `time,CH1,CH2,CH3,CH4,device_temp`. Pure C++, no Qt.
-// The file itself is csvfile.h's.
+// The logger's CSV text: one row per cycle, `time,CH1,CH2,CH3,CH4,device_temp`, with an optional
+// last column `limits`. Pure C++, no Qt. The file itself is csvfile.h's.
 #include <array>
 #include <chrono>
 #include <optional>
@@ -22,7 +22,16 @@ struct LogRow {
 std::string CsvHeader();
 // ISO 8601 in local time with milliseconds and the local offset: "2026-12-31T13:05:09.042+01:00".
 std::string IsoLocalTime(std::chrono::system_clock::time_point time);
+// A value cell, or a limit as the settings and the limits dialog hold it, back to tenths: "25.3"
+// 253, "25" and "25.0" 250, "-0.5" -5; anything else ("错误", a blank) is empty.
+std::optional<int> ParseTenths(std::string_view text);
 // One row, line end included.
 std::string CsvLine(const LogRow& row);
+
+// The optional last column, `limits`: which channels were outside their limits (limits.h). A new or
+// empty file opened with it gets it in its header; an existing file whose header ends in it keeps
+// getting it. Every other file is written as before.
+std::string CsvHeaderWithLimits();
+std::string CsvLineWithLimits(const LogRow& row, std::string_view limits);
 
 } // namespace tk86::logger

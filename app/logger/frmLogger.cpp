@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/frmLogger.h"
 
+#include "app/logger/chartcontrols.h"
 #include "app/logger/csvtexts.h"
 #include "app/logger/loggerplace.h"
 #include "app/logger/loggertexts.h"
@@ -90,6 +91,7 @@ frmLogger::frmLogger(frmMain& window)
     layout->addLayout(run);
     layout->addLayout(file);
     layout->addWidget(logChart, 1);
+    SetUpChart(*layout);
     resize(900, 560);
     Retranslate();
 
@@ -136,7 +138,8 @@ bool frmLogger::StartLogging() {
     }
     tk86::SaveSetting(App(), Section, FileKey, path);
     tk86::SaveSetting(App(), Section, IntervalKey, QString::number(logInterval->value()));
-    const auto opened = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString());
+    const auto opened = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString(),
+                                   AnySet(chart_->CurrentLimits()));
     if (!opened.ok()) {
         fileNotice_.clear();
         Refuse([why = text::FileProblem(opened, path)] { return text::FileFailed(why); });
@@ -146,6 +149,7 @@ bool frmLogger::StartLogging() {
     fileNotice_ = text::FileNotice(opened, path);
     endText_ = nullptr;
     fileError_.clear();
+    chart_->LeaveRecord();
     logChart->Clear();
     syncTimer_->SetEnabled(true);
     // A run that ends within its start (the port closed, a request refused) never ran.
@@ -162,13 +166,14 @@ void frmLogger::StopLogging() {
 
 // Only a row that reached the file is drawn (and counted, by the cycle: a stop here uncounts it).
 void frmLogger::OnRow(const tk86::logger::LogRow& row) {
-    const auto written = file_.Append(row);
+    const auto written = file_.Append(row, tk86::logger::LimitMarks(chart_->CurrentLimits(), row.tenths));
     if (!written.ok()) {
         fileError_ = text::FileProblem(written, filePath_);
         cycle_->Stop(tk86::logger::EndReason::FileFailed);
         return;
     }
     if (const QString notice = text::FileNotice(written, filePath_); !notice.isEmpty()) fileNotice_ = notice;
+    chart_->MarkLimits(row);
     logChart->Append(
         std::chrono::duration_cast<std::chrono::milliseconds>(row.time.time_since_epoch()).count(),
         row.tenths);
@@ -205,6 +210,10 @@ void frmLogger::OnEnded(tk86::logger::EndReason reason) {
 }
 
 void frmLogger::ShowStats() {
+    if (chart_->ShowingRecord()) {
+        logStats->SetText(chart_->RecordStats());
+        return;
+    }
     QString s = text::Stats(cycle_->Stats());
     if (Logging())
         s += QStringLiteral("  ") + text::Running();
@@ -221,6 +230,7 @@ void frmLogger::ShowState() {
     logInterval->setEnabled(!on);
     logFile->setEnabled(!on);
     logBrowse->setEnabled(!on);
+    chart_->SetLogging(on);
     ShowStats();
 }
 
@@ -255,6 +265,7 @@ void frmLogger::Retranslate() {
     intervalLabel_->setText(text::Interval());
     fileLabel_->setText(text::File());
     logChart->Retranslate();
+    chart_->Retranslate();
     tk86::NameControls(this);
 }
 

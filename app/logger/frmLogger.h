@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace tk86 {
 class ElidedLabel;
@@ -23,8 +24,9 @@ class WindowReads;
 } // namespace tk86
 
 namespace tk86::logger {
+class ChartControls;
 class TrendChart;
-}
+} // namespace tk86::logger
 
 class frmLogger : public QWidget {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
     ~frmLogger() override;
 
     tk86::logger::LogCycle& Cycle() { return *cycle_; }
+    tk86::logger::ChartControls& Chart() { return *chart_; }
     const tk86::logger::CsvFile& File() const { return file_; }
     bool Logging() const;
     // Starts as the start button does; false (and told why) when it cannot.
@@ -54,6 +57,8 @@ private:
     void ShowStats();
     void ShowState();
     void Refuse(std::function<QString()> why);
+    // The chart's menus and controls (frmLogger_chart.cpp).
+    void SetUpChart(QVBoxLayout& layout);
 
     frmMain& window_;
     tk86::WindowReads* target_ = nullptr;
@@ -75,6 +80,7 @@ private:
     QPushButton* logBrowse = nullptr;
     tk86::ElidedLabel* logStats = nullptr;
     tk86::logger::TrendChart* logChart = nullptr;
+    tk86::logger::ChartControls* chart_ = nullptr;
     QLabel* intervalLabel_ = nullptr;
     QLabel* fileLabel_ = nullptr;
 };

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/trendchart.h"
 
-#include "app/logger/decimate.h"
 #include "app/logger/loggertexts.h"
 
 #include <QDateTime>
-#include <QLineF>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,41 +20,153 @@ namespace {
 const std::array<QColor, ValueCount> Colors = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
                                                QColor(0x2c, 0xa0, 0x2c), QColor(0x94, 0x67, 0xbd),
                                                QColor(0x7f, 0x7f, 0x7f)};
-const QColor Grid(0xe4, 0xe4, 0xe4);
 const QColor Frame(0xa0, 0xa0, 0xa0);
-constexpr int TickLength = 4;
-constexpr double LineWidth = 1.5;
-constexpr double DotRadius = 2.5;
-// How far (px) a point may lie off the straight segment drawn past it.
-constexpr double StraightEnough = 0.25;
+// One pixel: QCustomPlot strokes a wider pen through Qt's outline stroker, which costs 2.5 s a redraw
+// with 5 × 604 800 points (7 days at 1 s) where a 1 px pen takes 14 ms (bench_logger).
+constexpr double LineWidth = 1;
+constexpr double DotSize = 5;
 // A hidden series' legend entry: swatch and text faded to these alphas.
 constexpr int FadedSwatch = 60;
 constexpr int FadedText = 90;
+// A limit band's fill.
+constexpr int BandAlpha = 28;
+// The shortest time span shown (s): a few points still get a readable axis.
+constexpr double MinSpan = 10;
+// A time label's room on the axis (px), for the number of ticks.
+constexpr int TickRoom = 110;
 
-const QString TimeFormat = QStringLiteral("HH:mm:ss");
+const QString DayFormat = QStringLiteral("HH:mm:ss");
+const QString DaysFormat = QStringLiteral("MM-dd HH:mm");
+const QString CursorTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-constexpr Span NoData = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+// The value span for data from lo to hi, padded on both sides by 5 % of its height, at least 0.5 °C,
+// so a line never runs along the plot's edge. No data shows 0 to 50 °C.
+QCPRange Padded(bool any, QCPRange data) {
+    if (!any) return {0, 50};
+    const double pad = std::max(0.5, data.size() * 0.05);
+    return {data.lower - pad, data.upper + pad};
+}
+
+QString ValueText(double v) {
+    return std::isnan(v) ? text::NoValue() : QString::number(v, 'f', 1);
+}
 
 } // namespace
 
-TrendChart::TrendChart(QWidget* parent) : QWidget(parent), pending_(new QTimer(this)) {
+template <typename F> void TrendChart::Adjusting(F&& change) {
+    const bool was = adjusting_;
+    adjusting_ = true;
+    change();
+    adjusting_ = was;
+}
+
+TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent), pending_(new QTimer(this)) {
     setObjectName(QStringLiteral("logChart"));
     // Drawing only: its timing is no rule of the logger's, so Qt's own timer serves.
     pending_->setSingleShot(true);
     pending_->setInterval(0);
     connect(pending_, &QTimer::timeout, this, &TrendChart::Rebuild);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    setNoAntialiasingOnDrag(true);
     visible_.fill(true);
-    extent_.fill(NoData);
+    right_[ValueCount - 1] = true; // the internal temperature
+
+    ticker_ = QSharedPointer<QCPAxisTickerDateTime>::create();
+    ticker_->setDateTimeSpec(Qt::LocalTime);
+    ticker_->setDateTimeFormat(DayFormat);
+    xAxis->setTicker(ticker_);
+
+    // The legend as a row under the plot, centred between two empty cells.
+    axisRect()->insetLayout()->take(legend);
+    auto* row = new QCPLayoutGrid;
+    plotLayout()->addElement(1, 0, row);
+    plotLayout()->setRowStretchFactor(1, 0.001);
+    row->addElement(0, 0, new QCPLayoutElement(this));
+    row->addElement(0, 1, legend);
+    row->addElement(0, 2, new QCPLayoutElement(this));
+    row->setColumnStretchFactor(1, 0.001);
+    row->setMargins(QMargins(0, 0, 0, 4));
+    legend->setVisible(true);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setBrush(Qt::NoBrush);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setWrap(static_cast<int>(ValueCount));
+    legend->setColumnSpacing(12);
+
+    own_[0] = yAxis;
+    own_[1] = yAxis2;
+    for (std::size_t s = 2; s < ValueCount; ++s)
+        own_[s] = axisRect()->addAxis(s % 2 ? QCPAxis::atRight : QCPAxis::atLeft);
+    for (QCPAxis* axis : own_) {
+        axis->setTickLabels(true);
+        connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+            if (!adjusting_) SetFollowing(false);
+        });
+    }
+    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
+        ticker_->setDateTimeFormat(r.size() > 86400 ? DaysFormat : DayFormat);
+        if (!adjusting_) SetFollowing(false);
+    });
+
+    // The limit bands below the lines, above the grid.
+    for (std::size_t c = 0; c < LimitChannels; ++c) {
+        QColor fill = Colors[c];
+        fill.setAlpha(BandAlpha);
+        bands_[c] = new QCPItemRect(this);
+        bands_[c]->setLayer(QStringLiteral("grid"));
+        bands_[c]->setPen(Qt::NoPen);
+        bands_[c]->setBrush(fill);
+        bands_[c]->setSelectable(false);
+        for (auto& line : limitLines_[c]) {
+            line = new QCPItemStraightLine(this);
+            line->setLayer(QStringLiteral("grid"));
+            line->setPen(QPen(Colors[c], 1, Qt::DashLine));
+            line->setSelectable(false);
+        }
+    }
+
+    for (std::size_t s = 0; s < ValueCount; ++s) {
+        lines_[s] = addGraph(xAxis, yAxis);
+        lines_[s]->setPen(QPen(Colors[s], LineWidth));
+        dots_[s] = addGraph(xAxis, yAxis);
+        dots_[s]->setLineStyle(QCPGraph::lsNone);
+        dots_[s]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, Colors[s], Colors[s], DotSize));
+        dots_[s]->removeFromLegend();
+    }
+
+    // The cursor on a layer of its own: moving it repaints that layer only, not a week of lines.
+    addLayer(QStringLiteral("cursor"), layer(QStringLiteral("legend")), QCustomPlot::limAbove);
+    cursorLayer_ = layer(QStringLiteral("cursor"));
+    cursorLayer_->setMode(QCPLayer::lmBuffered);
+    cursorLine_ = new QCPItemStraightLine(this);
+    cursorLine_->setLayer(cursorLayer_);
+    cursorLine_->setPen(QPen(QColor(0x40, 0x40, 0x40), 1, Qt::DashLine));
+    cursorLabel_ = new QCPItemText(this);
+    cursorLabel_->setLayer(cursorLayer_);
+    cursorLabel_->position->setType(QCPItemPosition::ptAbsolute);
+    cursorLabel_->setTextAlignment(Qt::AlignLeft);
+    cursorLabel_->setPadding(QMargins(5, 3, 5, 3));
+    cursorLabel_->setPen(QPen(Frame));
+    cursorLabel_->setBrush(QColor(255, 255, 255, 235));
+    cursorLabel_->setClipToAxisRect(false);
+    cursorLine_->setVisible(false);
+    cursorLabel_->setVisible(false);
+
+    ApplyAxes();
+    ApplyFonts();
     Retranslate();
 }
 
 TrendChart::~TrendChart() = default;
 
 void TrendChart::Retranslate() {
-    timeTitle_ = text::TimeAxis();
+    xAxis->setLabel(text::TimeAxis());
     tempTitle_ = text::TempAxis();
     for (std::size_t s = 0; s < ValueCount; ++s)
         names_[s] = s < 4 ? QStringLiteral("CH%1").arg(s + 1) : text::InternalSeries();
+    ApplyAxes();
     Rebuild();
 }
 
@@ -67,294 +179,333 @@ QSize TrendChart::minimumSizeHint() const {
 }
 
 void TrendChart::Append(qint64 ms, const std::array<std::optional<int>, ValueCount>& tenths) {
-    times_.push_back(static_cast<double>(ms));
+    const double key = static_cast<double>(ms) / 1000.0;
     for (std::size_t s = 0; s < ValueCount; ++s) {
-        if (tenths[s]) {
-            const float v = static_cast<float>(*tenths[s]) / 10.0f;
-            values_[s].push_back(v);
-            extent_[s].from = std::min(extent_[s].from, static_cast<double>(v));
-            extent_[s].to = std::max(extent_[s].to, static_cast<double>(v));
+        QCPGraph* line = lines_[s];
+        const bool first = line->dataCount() == 0;
+        const bool afterGap = first || std::isnan((line->data()->constEnd() - 1)->value);
+        if (!tenths[s]) {
+            line->addData(key, std::numeric_limits<double>::quiet_NaN());
+            continue;
+        }
+        const double v = *tenths[s] / 10.0;
+        // A value after a gap is a dot until the next one joins it into a line.
+        if (afterGap)
+            dots_[s]->addData(key, v);
+        else if (dots_[s]->dataCount() > 0 &&
+                 (dots_[s]->data()->constEnd() - 1)->key == (line->data()->constEnd() - 1)->key)
+            dots_[s]->data()->remove((dots_[s]->data()->constEnd() - 1)->key);
+        line->addData(key, v);
+        if (!hasExtent_[s]) {
+            extent_[s] = QCPRange(v, v);
+            hasExtent_[s] = true;
         } else {
-            values_[s].push_back(std::numeric_limits<float>::quiet_NaN());
+            extent_[s].expand(v);
         }
     }
-    pending_->start();
+    if (!pending_->isActive()) pending_->start();
+}
+
+std::size_t TrendChart::PointCount() const {
+    return static_cast<std::size_t>(lines_[0]->dataCount());
+}
+
+void TrendChart::Clear() {
+    for (std::size_t s = 0; s < ValueCount; ++s) {
+        lines_[s]->data()->clear();
+        dots_[s]->data()->clear();
+        hasExtent_[s] = false;
+    }
+    HideCursor();
+    SetFollowing(true);
+    Rebuild();
 }
 
 void TrendChart::Settle() const {
-    if (!pending_->isActive()) return;
+    if (!pending_->isActive() && viewport() == rect()) return;
     // The drawn state is a cache of the points: bringing it up to date changes nothing they say.
     const_cast<TrendChart*>(this)->Rebuild();
 }
 
-void TrendChart::Clear() {
-    times_.clear();
-    for (auto& v : values_)
-        v.clear();
-    extent_.fill(NoData);
-    Rebuild();
+void TrendChart::Rebuild() {
+    pending_->stop();
+    if (viewport() != rect()) setViewport(rect());
+    for (std::size_t s = 0; s < ValueCount; ++s)
+        lines_[s]->setName(LegendText(s));
+    if (following_) FitRanges();
+    WrapLegend();
+    replot();
+}
+
+void TrendChart::FitRanges() {
+    Adjusting([this] {
+        const auto* data = lines_[0]->data().data();
+        if (data->isEmpty()) {
+            const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+            xAxis->setRange(now, now + MinSpan);
+        } else {
+            const double first = data->constBegin()->key;
+            const double last = (data->constEnd() - 1)->key;
+            xAxis->setRange(first, std::max(last, first + MinSpan));
+        }
+        for (QCPAxis* axis : own_) {
+            bool any = false, used = false;
+            QCPRange span;
+            for (std::size_t s = 0; s < ValueCount; ++s) {
+                if (AxisOf(s) != axis || !visible_[s]) continue;
+                used = true;
+                if (!hasExtent_[s]) continue;
+                if (!any)
+                    span = extent_[s];
+                else
+                    span.expand(extent_[s]);
+                any = true;
+            }
+            if (used || axis == yAxis) axis->setRange(Padded(any, span));
+        }
+    });
+}
+
+QCPAxis* TrendChart::AxisOf(std::size_t series) const {
+    switch (mode_) {
+    case AxisMode::Shared:
+        return yAxis;
+    case AxisMode::Second:
+        return right_[series] ? yAxis2 : yAxis;
+    case AxisMode::Own:
+        return own_[series];
+    }
+    return yAxis;
+}
+
+bool TrendChart::DrawnOnRight(std::size_t series) const {
+    return series < ValueCount && AxisOf(series)->axisType() == QCPAxis::atRight;
+}
+
+void TrendChart::ApplyAxes() {
+    QList<QCPAxis*> used;
+    for (std::size_t s = 0; s < ValueCount; ++s) {
+        QCPAxis* axis = AxisOf(s);
+        lines_[s]->setValueAxis(axis);
+        dots_[s]->setValueAxis(axis);
+        if (visible_[s] && !used.contains(axis)) used.append(axis);
+    }
+    QStringList rightNames;
+    for (std::size_t s = 0; s < ValueCount; ++s)
+        if (right_[s]) rightNames << names_[s];
+    const QPen plain(Qt::black, 0);
+    for (std::size_t s = 0; s < ValueCount; ++s) {
+        QCPAxis* axis = own_[s];
+        const bool own = mode_ == AxisMode::Own;
+        axis->setVisible(axis == yAxis || used.contains(axis));
+        const QPen pen = own ? QPen(Colors[s], 0) : plain;
+        axis->setBasePen(pen);
+        axis->setTickPen(pen);
+        axis->setSubTickPen(pen);
+        axis->setTickLabelColor(pen.color());
+        axis->setLabelColor(pen.color());
+        if (own)
+            axis->setLabel(names_[s]);
+        else if (axis == yAxis)
+            axis->setLabel(tempTitle_);
+        else if (axis == yAxis2)
+            axis->setLabel(rightNames.join(QStringLiteral(", ")));
+    }
+    if (!used.contains(yAxis)) used.prepend(yAxis);
+    axisRect()->setRangeDragAxes({xAxis}, used);
+    axisRect()->setRangeZoomAxes({xAxis}, used);
+    ApplyLimits();
+}
+
+void TrendChart::ApplyFonts() {
+    const QFont f = font();
+    for (QCPAxis* axis : axisRect()->axes()) {
+        axis->setTickLabelFont(f);
+        axis->setLabelFont(f);
+    }
+    legend->setFont(f);
+    for (int i = 0; i < legend->itemCount(); ++i)
+        if (QCPAbstractLegendItem* item = legend->item(i)) item->setFont(f);
+    cursorLabel_->setFont(f);
+}
+
+void TrendChart::SetLimits(const Limits& limits) {
+    limits_ = limits;
+    ApplyLimits();
+    replot();
+}
+
+void TrendChart::ApplyLimits() {
+    auto place = [this](QCPItemPosition* p, std::size_t c, double ratioX, std::optional<int> value,
+                        double ratioY) {
+        p->setAxisRect(axisRect());
+        p->setAxes(xAxis, AxisOf(c));
+        p->setTypeX(QCPItemPosition::ptAxisRectRatio);
+        p->setTypeY(value ? QCPItemPosition::ptPlotCoords : QCPItemPosition::ptAxisRectRatio);
+        p->setCoords(ratioX, value ? *value / 10.0 : ratioY);
+    };
+    for (std::size_t c = 0; c < LimitChannels; ++c) {
+        const Limit& l = limits_[c];
+        const bool shown = visible_[c] && l.Set();
+        bands_[c]->setVisible(shown);
+        place(bands_[c]->topLeft, c, 0, l.high, 0);
+        place(bands_[c]->bottomRight, c, 1, l.low, 1);
+        const std::array<std::optional<int>, 2> at = {l.low, l.high};
+        for (std::size_t i = 0; i < 2; ++i) {
+            limitLines_[c][i]->setVisible(visible_[c] && at[i].has_value());
+            place(limitLines_[c][i]->point1, c, 0, at[i], 0);
+            place(limitLines_[c][i]->point2, c, 1, at[i], 0);
+        }
+    }
+}
+
+// As many legend entries in a row as the width holds.
+void TrendChart::WrapLegend() {
+    int widest = 0;
+    for (int i = 0; i < legend->itemCount(); ++i)
+        if (QCPAbstractLegendItem* item = legend->item(i))
+            widest = std::max(widest, item->minimumOuterSizeHint().width());
+    const int room = width() - 16;
+    int perRow = static_cast<int>(ValueCount);
+    while (perRow > 1 && perRow * widest + (perRow - 1) * legend->columnSpacing() > room)
+        --perRow;
+    if (legend->wrap() != perRow) {
+        legend->setWrap(perRow);
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    }
+    ticker_->setTickCount(std::max(2, axisRect()->width() / TickRoom));
 }
 
 void TrendChart::SetSeriesVisible(std::size_t series, bool visible) {
     if (series >= ValueCount) return;
     visible_[series] = visible;
+    lines_[series]->setVisible(visible);
+    dots_[series]->setVisible(visible);
+    QColor swatch = Colors[series];
+    QColor ink = palette().color(QPalette::WindowText);
+    if (!visible) {
+        swatch.setAlpha(FadedSwatch);
+        ink.setAlpha(FadedText);
+    }
+    lines_[series]->setPen(QPen(swatch, LineWidth));
+    if (QCPPlottableLegendItem* item = legend->itemWithPlottable(lines_[series])) item->setTextColor(ink);
+    ApplyAxes();
+    if (following_) FitRanges();
     Rebuild();
 }
 
-void TrendChart::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    Rebuild();
-}
-
-void TrendChart::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) Rebuild();
-    QWidget::changeEvent(event);
-}
-
-void TrendChart::Rebuild() {
-    Recompute();
-    update();
-}
-
-void TrendChart::Recompute() {
-    pending_->stop();
-    LayOut();
-    const int columns = std::max(1, plot_.width());
-    for (std::size_t s = 0; s < ValueCount; ++s) {
-        pieces_[s].clear();
-        if (!visible_[s]) continue;
-        for (const auto& line : Decimate(times_, values_[s], time_.from, time_.to, columns)) {
-            QList<QPointF> points;
-            points.reserve(static_cast<qsizetype>(line.size()));
-            for (const PlotPoint& p : line)
-                points.append(QPointF(p.x, p.y));
-            pieces_[s].append(std::move(points));
+QList<QList<QPointF>> TrendChart::Pieces(std::size_t series) const {
+    Settle();
+    QList<QList<QPointF>> pieces;
+    if (series >= ValueCount || !visible_[series]) return pieces;
+    bool open = false;
+    for (const QCPGraphData& d : *lines_[series]->data()) {
+        if (std::isnan(d.value)) {
+            open = false;
+            continue;
         }
+        if (!open) pieces.append(QList<QPointF>());
+        open = true;
+        pieces.last().append(QPointF(d.key * 1000.0, d.value));
     }
-}
-
-// The rows from the bottom up: legend, time axis title, time labels, then the plot up to the top;
-// the value axis' title and labels left of it. The plot gets what the text leaves.
-void TrendChart::LayOut() {
-    const QFontMetrics fm(font());
-    const int h = fm.height();
-    const int margin = h / 2;
-    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
-    time_ = times_.empty() ? TimeSpan(now, now) : TimeSpan(times_.front(), times_.back());
-
-    // The legend: entries in rows as wide as the widget allows, each row centred.
-    swatch_ = std::max(6, fm.ascent() - 2);
-    std::array<int, ValueCount> widths{};
-    for (std::size_t s = 0; s < ValueCount; ++s)
-        widths[s] = swatch_ + h / 3 + fm.horizontalAdvance(LegendText(s));
-    const int gap = h;
-    const int room = std::max(1, width() - 2 * margin);
-    std::vector<std::vector<std::size_t>> rows(1);
-    int used = 0;
-    for (std::size_t s = 0; s < ValueCount; ++s) {
-        if (!rows.back().empty() && used + gap + widths[s] > room) {
-            rows.emplace_back();
-            used = 0;
-        }
-        used += (rows.back().empty() ? 0 : gap) + widths[s];
-        rows.back().push_back(s);
-    }
-    const int rowStep = h + h / 4;
-    const int legendTop = height() - margin - static_cast<int>(rows.size()) * rowStep + h / 4;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        int total = 0;
-        for (const std::size_t s : rows[r])
-            total += widths[s] + (total ? gap : 0);
-        int x = (width() - total) / 2;
-        for (const std::size_t s : rows[r]) {
-            legend_[s] = QRect(x, legendTop + static_cast<int>(r) * rowStep, widths[s], h);
-            x += widths[s] + gap;
-        }
-    }
-
-    const int titleTop = legendTop - margin - h;
-    const int bottom = titleTop - h / 4 - h - 2 - TickLength;
-    const int top = margin + h / 2; // room for half the highest value label
-    const int plotHeight = std::max(1, bottom - top);
-
-    Span data = NoData;
-    for (std::size_t s = 0; s < ValueCount; ++s) {
-        if (!visible_[s]) continue;
-        data.from = std::min(data.from, extent_[s].from);
-        data.to = std::max(data.to, extent_[s].to);
-    }
-    // A label at most every two lines of text.
-    yTicks_ = NiceTicks(PaddedValues(data.from, data.to), std::max(3, plotHeight / (2 * h) + 1));
-    yLabelWidth_ = 0;
-    const int decimals = Decimals(yTicks_.step);
-    for (const double v : ValueTickValues(yTicks_))
-        yLabelWidth_ = std::max(yLabelWidth_, fm.horizontalAdvance(QString::number(v, 'f', decimals)));
-
-    timeLabelWidth_ = fm.horizontalAdvance(QStringLiteral("00:00:00"));
-    const int left = margin + h + h / 4 + yLabelWidth_ + 3 + TickLength;
-    const int right = width() - margin - timeLabelWidth_ / 2; // room for half the last time label
-    plot_ = QRect(left, top, std::max(1, right - left), plotHeight);
-    timeStep_ = TimeStep(time_.to - time_.from, plot_.width(), timeLabelWidth_ + h);
-}
-
-AxisMap TrendChart::XMap() const {
-    return {time_, {double(plot_.left()), double(plot_.left() + plot_.width())}};
-}
-
-AxisMap TrendChart::YMap() const {
-    return {{yTicks_.from, yTicks_.to}, {double(plot_.top() + plot_.height()), double(plot_.top())}};
+    return pieces;
 }
 
 QString TrendChart::LegendText(std::size_t series) const {
     if (series >= ValueCount) return {};
-    QString value = text::NoValue();
-    if (!values_[series].empty() && !std::isnan(values_[series].back()))
-        value = QString::number(static_cast<double>(values_[series].back()), 'f', 1);
-    return names_[series] + QLatin1Char(' ') + value;
+    const auto* data = lines_[series]->data().data();
+    const double last =
+        data->isEmpty() ? std::numeric_limits<double>::quiet_NaN() : (data->constEnd() - 1)->value;
+    return names_[series] + QLatin1Char(' ') + ValueText(last);
 }
 
-void TrendChart::paintEvent(QPaintEvent*) {
-    if (pending_->isActive()) Recompute(); // this paint shows it: no second one
-    QPainter p(this);
-    PaintAxes(p);
-    PaintLines(p);
-    PaintLegend(p);
+QPointF TrendChart::XRange() const {
+    Settle();
+    return {xAxis->range().lower * 1000.0, xAxis->range().upper * 1000.0};
 }
 
-void TrendChart::PaintAxes(QPainter& p) const {
-    const QFontMetrics fm(font());
-    const int h = fm.height();
-    const QColor ink = palette().color(QPalette::WindowText);
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    p.fillRect(plot_, Qt::white);
-    const AxisMap x = XMap();
-    const AxisMap y = YMap();
-    const int bottom = plot_.top() + plot_.height();
-    const int right = plot_.left() + plot_.width();
-
-    // The grid, then the frame over it, then ticks and labels outside the plot.
-    const QDateTime first = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(time_.from));
-    const auto timeTicks = TimeTicks(time_, timeStep_, qint64{first.offsetFromUtc()} * 1000);
-    const auto valueTicks = ValueTickValues(yTicks_);
-    p.setPen(Grid);
-    for (const double t : timeTicks) {
-        const int px = static_cast<int>(std::lround(x(t)));
-        p.drawLine(px, plot_.top(), px, bottom);
-    }
-    for (const double v : valueTicks) {
-        const int py = static_cast<int>(std::lround(y(v)));
-        p.drawLine(plot_.left(), py, right, py);
-    }
-    p.setPen(Frame);
-    p.drawRect(plot_);
-
-    const int labelTop = bottom + TickLength + 2;
-    for (const double t : timeTicks) {
-        const int px = static_cast<int>(std::lround(x(t)));
-        p.setPen(Frame);
-        p.drawLine(px, bottom, px, bottom + TickLength);
-        const QRect box(px - timeLabelWidth_, labelTop, 2 * timeLabelWidth_, h);
-        const QString label = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t)).toString(TimeFormat);
-        const int w = fm.horizontalAdvance(label);
-        if (px - w / 2 < 0 || px + (w + 1) / 2 > width()) continue; // never cut off at the edge
-        p.setPen(ink);
-        p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
-    }
-    const int decimals = Decimals(yTicks_.step);
-    const int labelRight = plot_.left() - TickLength - 3;
-    for (const double v : valueTicks) {
-        const int py = static_cast<int>(std::lround(y(v)));
-        p.setPen(Frame);
-        p.drawLine(plot_.left() - TickLength, py, plot_.left(), py);
-        p.setPen(ink);
-        p.drawText(QRect(labelRight - yLabelWidth_, py - h / 2, yLabelWidth_, h),
-                   Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', decimals));
-    }
-
-    // The titles: time centred under its labels, temperature turned up the left side.
-    p.setPen(ink);
-    const QRect timeTitle(0, labelTop + h + h / 4, width(), h);
-    p.drawText(timeTitle, Qt::AlignHCenter | Qt::AlignTop,
-               fm.elidedText(timeTitle_, Qt::ElideRight, width()));
-    p.save();
-    p.translate(h / 2, plot_.top() + plot_.height() / 2.0);
-    p.rotate(-90);
-    const int length = std::max(plot_.height(), h);
-    p.drawText(QRect(-length / 2, 0, length, h), Qt::AlignCenter,
-               fm.elidedText(tempTitle_, Qt::ElideRight, length));
-    p.restore();
+QPointF TrendChart::YRange() const {
+    Settle();
+    return {yAxis->range().lower, yAxis->range().upper};
 }
 
-void TrendChart::PaintLines(QPainter& p) const {
-    const AxisMap x = XMap();
-    const AxisMap y = YMap();
-    p.save();
-    // A dot at the plot's edge may show whole; nothing reaches the axes' labels.
-    p.setClipRect(plot_.adjusted(-3, -3, 4, 4));
-    p.setRenderHint(QPainter::Antialiasing);
-    for (std::size_t s = 0; s < ValueCount; ++s) {
-        for (const QList<QPointF>& piece : pieces_[s]) {
-            if (piece.size() == 1) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(Colors[s]);
-                p.drawEllipse(QPointF(x(piece[0].x()), y(piece[0].y())), DotRadius, DotRadius);
-                continue;
-            }
-            // Separate segments with square caps, not a polyline: the raster engine draws those
-            // straight, where a wide polyline's joins go through its stroker (a day's points: 40 times
-            // slower). Straight runs become one segment, so joins only come where the line bends.
-            std::vector<PlotPoint> pixels;
-            pixels.reserve(static_cast<std::size_t>(piece.size()));
-            for (const QPointF& v : piece)
-                pixels.push_back({x(v.x()), y(v.y())});
-            const std::vector<PlotPoint> kept = Straighten(pixels, StraightEnough);
-            QList<QLineF> segments;
-            segments.reserve(static_cast<qsizetype>(kept.size()));
-            for (std::size_t i = 1; i < kept.size(); ++i)
-                segments.append(QLineF(kept[i - 1].x, kept[i - 1].y, kept[i].x, kept[i].y));
-            p.setPen(QPen(Colors[s], LineWidth, Qt::SolidLine, Qt::SquareCap));
-            p.setBrush(Qt::NoBrush);
-            p.drawLines(segments);
-        }
-    }
-    p.restore();
+QPointF TrendChart::ValueRange(std::size_t series) const {
+    Settle();
+    if (series >= ValueCount) return {};
+    const QCPRange r = AxisOf(series)->range();
+    return {r.lower, r.upper};
 }
 
-void TrendChart::PaintLegend(QPainter& p) const {
-    const QFontMetrics fm(font());
-    for (std::size_t s = 0; s < ValueCount; ++s) {
-        const QRect& r = legend_[s];
-        QColor fill = Colors[s];
-        QColor ink = palette().color(QPalette::WindowText);
-        if (!visible_[s]) {
-            fill.setAlpha(FadedSwatch);
-            ink.setAlpha(FadedText);
-        }
-        p.fillRect(QRect(r.left(), r.top() + (r.height() - swatch_) / 2, swatch_, swatch_), fill);
-        p.setPen(ink);
-        p.drawText(r.adjusted(swatch_ + fm.height() / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   LegendText(s));
-    }
+QRect TrendChart::PlotRect() const {
+    Settle();
+    return axisRect()->rect();
+}
+
+QRect TrendChart::LegendRect(std::size_t series) const {
+    Settle();
+    if (series >= ValueCount) return {};
+    QCPPlottableLegendItem* item = legend->itemWithPlottable(lines_[series]);
+    return item ? item->outerRect() : QRect();
+}
+
+void TrendChart::SetFollowing(bool following) {
+    if (following_ == following) return;
+    following_ = following;
+    emit FollowingChanged(following);
+}
+
+void TrendChart::Follow() {
+    SetFollowing(true);
+    Rebuild();
+}
+
+void TrendChart::SetAxisMode(AxisMode mode) {
+    mode_ = mode;
+    ApplyAxes();
+    // The value axes fit the series they now carry, whatever the time shown.
+    const QCPRange time = xAxis->range();
+    FitRanges();
+    Adjusting([&] { xAxis->setRange(time); });
+    Rebuild();
+}
+
+void TrendChart::SetOnSecondAxis(std::size_t series, bool right) {
+    if (series >= ValueCount) return;
+    right_[series] = right;
+    SetAxisMode(mode_);
 }
 
 int TrendChart::EntryAt(const QPoint& pos) const {
     for (std::size_t s = 0; s < ValueCount; ++s)
-        if (legend_[s].contains(pos)) return static_cast<int>(s);
+        if (LegendRect(s).contains(pos)) return static_cast<int>(s);
     return -1;
 }
 
 void TrendChart::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        Settle();
-        pressed_ = EntryAt(event->position().toPoint());
-    }
-    QWidget::mousePressEvent(event);
+    Settle();
+    HideCursor();
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) pressed_ = EntryAt(pos);
+    // A drag with Shift draws a box to zoom to; without, it pans.
+    const bool box = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) &&
+                     axisRect()->rect().contains(pos);
+    setSelectionRectMode(box ? QCP::srmZoom : QCP::srmNone);
+    QCustomPlot::mousePressEvent(event);
 }
 
-// A click is a press and a release on the same entry.
+void TrendChart::mouseMoveEvent(QMouseEvent* event) {
+    QCustomPlot::mouseMoveEvent(event);
+    if (event->buttons() == Qt::NoButton)
+        ShowCursor(event->position().toPoint());
+    else
+        HideCursor();
+}
+
+// A click is a press and a release on the same legend entry.
 void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
+    QCustomPlot::mouseReleaseEvent(event);
+    setSelectionRectMode(QCP::srmNone);
     if (event->button() == Qt::LeftButton) {
-        Settle();
         const int entry = EntryAt(event->position().toPoint());
         if (entry >= 0 && entry == pressed_) {
             const auto s = static_cast<std::size_t>(entry);
@@ -362,37 +513,96 @@ void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
         }
         pressed_ = -1;
     }
-    QWidget::mouseReleaseEvent(event);
 }
 
-QList<QList<QPointF>> TrendChart::Pieces(std::size_t series) const {
+void TrendChart::wheelEvent(QWheelEvent* event) {
     Settle();
-    return series < ValueCount ? pieces_[series] : QList<QList<QPointF>>{};
+    HideCursor();
+    axisRect()->setRangeZoom((event->modifiers() & Qt::ControlModifier) ? Qt::Vertical : Qt::Horizontal);
+    QCustomPlot::wheelEvent(event);
 }
 
-QPointF TrendChart::XRange() const {
-    Settle();
-    return {time_.from, time_.to};
+void TrendChart::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+        Follow();
+        return;
+    }
+    QCustomPlot::keyPressEvent(event);
 }
 
-QPointF TrendChart::YRange() const {
-    Settle();
-    return {yTicks_.from, yTicks_.to};
+void TrendChart::leaveEvent(QEvent* event) {
+    HideCursor();
+    QCustomPlot::leaveEvent(event);
 }
 
-QRect TrendChart::PlotRect() const {
-    Settle();
-    return plot_;
+void TrendChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        ApplyFonts();
+        Rebuild();
+    }
+    QCustomPlot::changeEvent(event);
 }
 
-QRect TrendChart::LegendRect(std::size_t series) const {
-    Settle();
-    return series < ValueCount ? legend_[series] : QRect();
+// In place of QCustomPlot's own, which replots before the legend and ticks fit the new size: one
+// replot, not two.
+void TrendChart::resizeEvent(QResizeEvent*) {
+    Rebuild();
 }
 
-qint64 TrendChart::TimeStepMs() const {
+// The line snaps to the row nearest the cursor; the label gives that row's time and values.
+void TrendChart::ShowCursor(const QPoint& pos) {
     Settle();
-    return timeStep_;
+    const QRect plot = axisRect()->rect();
+    const auto* data = lines_[0]->data().data();
+    if (!plot.contains(pos) || data->isEmpty()) {
+        HideCursor();
+        return;
+    }
+    const double key = xAxis->pixelToCoord(pos.x());
+    auto it = std::lower_bound(data->constBegin(), data->constEnd(), key,
+                               [](const QCPGraphData& d, double k) { return d.key < k; });
+    if (it == data->constEnd() || (it != data->constBegin() && key - (it - 1)->key < it->key - key)) --it;
+    const int index = static_cast<int>(it - data->constBegin());
+    const double at = it->key;
+    QString label = QDateTime::fromMSecsSinceEpoch(std::llround(at * 1000.0)).toString(CursorTimeFormat);
+    for (std::size_t s = 0; s < ValueCount; ++s)
+        if (visible_[s])
+            label += QLatin1Char('\n') + names_[s] + QLatin1Char(' ') +
+                     ValueText(lines_[s]->data()->at(index)->value);
+    cursorLine_->point1->setCoords(at, 0);
+    cursorLine_->point2->setCoords(at, 1);
+    cursorLabel_->setText(label);
+    const double px = xAxis->coordToPixel(at);
+    const bool leftOf = px > plot.center().x();
+    cursorLabel_->setPositionAlignment((leftOf ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    cursorLabel_->position->setCoords(px + (leftOf ? -8 : 8), plot.top() + 6);
+    cursorLine_->setVisible(true);
+    cursorLabel_->setVisible(true);
+    cursorLayer_->replot();
+}
+
+void TrendChart::HideCursor() {
+    if (!cursorLine_->visible() && !cursorLabel_->visible()) return;
+    cursorLine_->setVisible(false);
+    cursorLabel_->setVisible(false);
+    cursorLayer_->replot();
+}
+
+bool TrendChart::CursorShown() const {
+    return cursorLabel_->visible();
+}
+
+QString TrendChart::CursorText() const {
+    return cursorLabel_->visible() ? cursorLabel_->text() : QString();
+}
+
+bool TrendChart::Export(const QString& path) {
+    Settle();
+    HideCursor();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png")) return savePng(path, width(), height());
+    if (suffix == QLatin1String("pdf")) return savePdf(path, width(), height());
+    return false;
 }
 
 } // namespace tk86::logger

@@ -18,7 +18,7 @@ struct AccessibleName {
 };
 
 // Frames and labels are named by their own captions; the title label and the frames stay so.
-constexpr std::array<AccessibleName, 72> Names = {{
+constexpr std::array<AccessibleName, 88> Names = {{
     // The port panel and the station address of the requests
     {"ComboPort", QT_TRANSLATE_NOOP("AccessibleName", "串口")},
     {"Combt", QT_TRANSLATE_NOOP("AccessibleName", "PC 波特率")},
@@ -98,6 +98,23 @@ constexpr std::array<AccessibleName, 72> Names = {{
     {"logFile", QT_TRANSLATE_NOOP("AccessibleName", "记录文件")},
     {"logBrowse", QT_TRANSLATE_NOOP("AccessibleName", "选择记录文件")},
     {"logChart", QT_TRANSLATE_NOOP("AccessibleName", "温度曲线")},
+    // The logger's chart controls, and its limits dialog
+    {"logMenuBar", QT_TRANSLATE_NOOP("AccessibleName", "数据记录菜单栏")},
+    {"menuRecord", QT_TRANSLATE_NOOP("AccessibleName", "记录菜单")},
+    {"menuChart", QT_TRANSLATE_NOOP("AccessibleName", "图表菜单")},
+    {"menuRightAxis", QT_TRANSLATE_NOOP("AccessibleName", "右轴序列菜单")},
+    {"logFollow", QT_TRANSLATE_NOOP("AccessibleName", "曲线跟随最新数据")},
+    {"logAxes", QT_TRANSLATE_NOOP("AccessibleName", "曲线坐标轴")},
+    {"logStation", QT_TRANSLATE_NOOP("AccessibleName", "显示的记录站地址")},
+    {"logLimitState", QT_TRANSLATE_NOOP("AccessibleName", "超限状态")},
+    {"limitLow1", QT_TRANSLATE_NOOP("AccessibleName", "CH1 下限")},
+    {"limitHigh1", QT_TRANSLATE_NOOP("AccessibleName", "CH1 上限")},
+    {"limitLow2", QT_TRANSLATE_NOOP("AccessibleName", "CH2 下限")},
+    {"limitHigh2", QT_TRANSLATE_NOOP("AccessibleName", "CH2 上限")},
+    {"limitLow3", QT_TRANSLATE_NOOP("AccessibleName", "CH3 下限")},
+    {"limitHigh3", QT_TRANSLATE_NOOP("AccessibleName", "CH3 上限")},
+    {"limitLow4", QT_TRANSLATE_NOOP("AccessibleName", "CH4 下限")},
+    {"limitHigh4", QT_TRANSLATE_NOOP("AccessibleName", "CH4 上限")},
 }};
 
 // Marks a list that the table names.

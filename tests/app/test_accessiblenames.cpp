@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDialog>
 #include <QMap>
 #include <QtTest>
 
@@ -106,6 +107,18 @@ private slots:
         QTest::newRow("logChart") << "logChart"
                                   << "温度曲线"
                                   << "Temperature chart";
+        QTest::newRow("logFollow") << "logFollow"
+                                   << "曲线跟随最新数据"
+                                   << "Chart follows the newest values";
+        QTest::newRow("logAxes") << "logAxes"
+                                 << "曲线坐标轴"
+                                 << "Chart value axes";
+        QTest::newRow("logStation") << "logStation"
+                                    << "显示的记录站地址"
+                                    << "Station of the record shown";
+        QTest::newRow("logLimitState") << "logLimitState"
+                                       << "超限状态"
+                                       << "Limit state";
     }
     void names() {
         QFETCH(QString, control);
@@ -129,9 +142,13 @@ private slots:
     void unique() {
         QFETCH(bool, english);
         Switch(english);
+        // The limits dialog, a child of the logger while it is open, is named when it opens.
+        tests::Ctl<QAction>(w_, "actionLimits")->trigger();
+        QVERIFY(tests::Find<QDialog>(w_, "dlgLimits"));
         QMap<QString, QString> seen;
         const QList<QWidget*> controls = Controls(w_, logger_);
-        QCOMPARE(controls.size(), 78 + 7); // the form's controls and the logger's
+        // The form's controls, the logger's with its chart's, and the limits dialog with its fields.
+        QCOMPARE(controls.size(), 78 + 15 + 9);
         for (QWidget* control : controls) {
             const QString name = NameOf(control);
             QVERIFY2(!name.trimmed().isEmpty(), qPrintable(control->objectName()));

@@ -4,13 +4,16 @@
 // the input's reading:
 // - even: the rest is the file, byte for byte (hostile);
 // - odd: the rest makes a log of this tool (the header and whole rows), then part of one more row
-//   and a run of NUL bytes, as a power cut leaves it.
+//   and a run of NUL bytes, as a power cut leaves it; with bit 1 set, a log with the limits column.
+// Bit 2 asks for the limits column at the open.
 // Checked, independently of how the file is mended:
 // - the file's complete lines (up to its last line end) stay byte for byte;
 // - after them comes either the unfinished last line, ended, or nothing of it (dropped, and its
 //   length counted): only NUL bytes are always dropped, a line with bytes no log line holds, or
 //   longer than any, is always kept, and a dropped one holds only bytes a log line can hold;
 // - then the header (only where the file is left empty) and the two rows, each a well-formed row;
+// - the rows have the limits cell exactly when the file has the column: a file left empty when it
+//   was asked for, else when its first line (at most 256 bytes with its line end) ends in `,limits`;
 // - a log of this tool, cut, comes out as the header and well-formed rows only.
 #include "app/logger/csvfile.h"
 
@@ -34,16 +37,20 @@ void Check(bool ok, const char* what) {
 }
 
 const std::string Header = "time,CH1,CH2,CH3,CH4,device_temp\n";
+const std::string LimitsHeader = "time,CH1,CH2,CH3,CH4,device_temp,limits\n";
 
-bool WellFormedRow(const std::string& line) {
+bool WellFormedRow(const std::string& line, bool limits) {
     static const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,(-?\d+(\.\d)?)?){5})");
-    return std::regex_match(line, row);
+    static const std::regex marked(
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,(-?\d+(\.\d)?)?){5})"
+        R"(,(CH[1-4] (low|high)(;CH[1-4] (low|high))*)?)");
+    return std::regex_match(line, limits ? marked : row);
 }
 
-// The bytes a line of the log (a row or the header) can hold.
+// The bytes a line of the log (a row, a header, a limits cell) can hold.
 bool LogByte(char c) {
-    return (c >= '0' && c <= '9') || std::strchr("T-:.+,", c) ||
-           (c != '\0' && Header.find(c) != std::string::npos);
+    return (c >= '0' && c <= '9') || std::strchr("T-:.+,; ", c) ||
+           (c != '\0' && (LimitsHeader.find(c) != std::string::npos || std::strchr("highlow", c)));
 }
 
 struct Bytes {
@@ -63,6 +70,23 @@ tk86::logger::LogRow RowFrom(Bytes& in) {
         v = static_cast<std::int16_t>((hi << 8) | lo);
     }
     return row;
+}
+
+// A limits cell: two bits a channel, below or above its limits or neither.
+std::string MarksFrom(Bytes& in) {
+    const int bits = in.Next();
+    std::string marks;
+    for (int c = 0; c < 4; ++c) {
+        const int side = (bits >> (2 * c)) & 3;
+        if (side == 0 || side == 3) continue;
+        if (!marks.empty()) marks += ';';
+        marks += "CH" + std::to_string(c + 1) + (side == 1 ? " low" : " high");
+    }
+    return marks;
+}
+
+std::string LineOf(const tk86::logger::LogRow& row, const std::string& marks, bool limits) {
+    return limits ? tk86::logger::CsvLineWithLimits(row, marks) : tk86::logger::CsvLine(row);
 }
 
 // A folder of its own, removed with its file when the program ends.
@@ -95,14 +119,19 @@ std::string ReadAll(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const bool ours = data[0] & 1;
+    const bool oursLimits = data[0] & 2;
+    const bool ask = data[0] & 4;
     Bytes in{data + 1, size - 1};
     std::string before;
     if (ours) {
-        before = Header;
+        before = oursLimits ? LimitsHeader : Header;
         const int rows = in.Next() % 8;
-        for (int i = 0; i < rows; ++i)
-            before += tk86::logger::CsvLine(RowFrom(in));
-        const std::string cut = tk86::logger::CsvLine(RowFrom(in));
+        for (int i = 0; i < rows; ++i) {
+            const tk86::logger::LogRow row = RowFrom(in);
+            before += LineOf(row, MarksFrom(in), oursLimits);
+        }
+        const tk86::logger::LogRow last = RowFrom(in);
+        const std::string cut = LineOf(last, MarksFrom(in), oursLimits);
         before += cut.substr(0, static_cast<std::size_t>(in.Next()) % cut.size());
         before += std::string(static_cast<std::size_t>(in.Next()) * 37, '\0');
         // Cut anywhere, the header included, as a power cut may leave the file's end.
@@ -117,14 +146,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(out.good(), "cannot write the file");
     }
     Bytes rowBytes{data, size};
-    const tk86::logger::LogRow first = RowFrom(rowBytes), second = RowFrom(rowBytes);
+    const tk86::logger::LogRow first = RowFrom(rowBytes);
+    const std::string firstMarks = MarksFrom(rowBytes);
+    const tk86::logger::LogRow second = RowFrom(rowBytes);
+    const std::string secondMarks = MarksFrom(rowBytes);
 
     tk86::logger::CsvResult opened;
+    bool column = false;
     {
         tk86::logger::CsvFile file;
-        opened = file.Open(path);
+        opened = file.Open(path, ask);
         Check(opened.ok(), "a regular file was refused");
-        Check(file.Append(first).ok() && file.Append(second).ok(), "a row was refused");
+        column = file.HasLimitsColumn();
+        Check(file.Append(first, firstMarks).ok() && file.Append(second, secondMarks).ok(),
+              "a row was refused");
         Check(file.Close().ok(), "the close failed");
     }
     const std::string after = ReadAll(path);
@@ -150,11 +185,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest = rest.substr(tail.size() + 1);
     }
     const bool empty = keep == 0 && dropped;
-    if (empty) {
-        Check(rest.compare(0, Header.size(), Header) == 0, "a file left empty has no header");
-        rest = rest.substr(Header.size());
+    // The first line left in the file: a whole one kept, else the last line, ended.
+    std::string firstLine = keep > 0 ? before.substr(0, before.find('\n')) : tail;
+    bool limits = ask;
+    if (!empty) {
+        limits = false;
+        if (firstLine.size() < 256) {
+            if (!firstLine.empty() && firstLine.back() == '\r') firstLine.pop_back();
+            limits = firstLine.size() >= 7 && firstLine.compare(firstLine.size() - 7, 7, ",limits") == 0;
+        }
     }
-    Check(rest == tk86::logger::CsvLine(first) + tk86::logger::CsvLine(second),
+    Check(column == limits, "the limits column is not the file's");
+    const std::string& header = limits ? LimitsHeader : Header;
+    if (empty) {
+        Check(rest.compare(0, header.size(), header) == 0, "a file left empty has no header");
+        rest = rest.substr(header.size());
+    }
+    Check(rest == LineOf(first, firstMarks, limits) + LineOf(second, secondMarks, limits),
           "the rows are not the ones appended");
 
     if (ours) {
@@ -165,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t end = after.find('\n', from);
             Check(end != std::string::npos, "the file does not end with a line end");
             const std::string text = after.substr(from, end - from);
-            Check((line == 0 && text + "\n" == Header) || WellFormedRow(text),
+            Check((line == 0 && text + "\n" == header) || WellFormedRow(text, limits),
                   "a line is neither header nor row");
             from = end + 1;
             ++line;

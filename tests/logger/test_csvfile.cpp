@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The logger's CSV file on disk: what an existing file's end becomes before rows are appended (a cut
-// line or a NUL tail dropped, another program's last line kept), which paths are refused before
-// anything is opened, one writer at a time, a write cut short by a full disk undone, and a file
-// deleted, renamed or replaced while it is logged into.
+// line or a NUL tail dropped, another program's last line kept), the optional limits column, which
+// paths are refused before anything is opened, one writer at a time, a write cut short by a full
+// disk undone, and a file deleted, renamed or replaced while it is logged into.
 #include "app/logger/csvfile.h"
 
 #include <QDir>
@@ -79,6 +79,9 @@ private slots:
         QTest::newRow("cut row") << true << Old + cut << Old << int(cut.size());
         QTest::newRow("cut in the time") << true << Old + "2026-01-01T00:0" << Old << 15;
         QTest::newRow("cut after a comma") << true << Old + cut.left(35) << Old << 35;
+        // A whole degree is written without its tenth ("25"), so a cell may end after its digits.
+        QTest::newRow("cut after a whole value")
+            << true << Old + "2026-06-01T12:00:00.042+02:00,25,2" << Old << 34;
         // Which digits were lost cannot be told: "30.4" could have been "30.45"... not here, but the
         // row's end cannot be told from a cut one.
         QTest::newRow("row without its line end")
@@ -114,6 +117,71 @@ private slots:
         QVERIFY(file.Append(Row()).ok());
         // Written through to the system at once: another reader sees the row before the close.
         QCOMPARE(Read(path), kept + Line(Row()));
+    }
+
+    // The limits column: a file made or left empty gets it when asked; an existing one keeps its own
+    // header's columns. A cut line of a file with the column, its limits cell included, is dropped
+    // as any other; a last line whose limits cell no log writes is kept.
+    void limitsColumn_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<QByteArray>("kept"); // what comes before the new row
+        QTest::addColumn<int>("dropped");
+        QTest::addColumn<bool>("column"); // the file has the limits column
+        const QByteArray marked = "time,CH1,CH2,CH3,CH4,device_temp,limits\n";
+        const QByteArray rows = marked + "2026-01-01T00:00:00.000+00:00,1,2,3,4,5,\n";
+        const QByteArray row = "2026-06-01T12:00:00.042+02:00,35.1,,,,30";
+        QTest::newRow("new file asked") << QByteArray() << true << marked << 0 << true;
+        QTest::newRow("rows kept, none asked") << rows << false << rows << 0 << true;
+        QTest::newRow("header with a CR")
+            << QByteArray("time,CH1,CH2,CH3,CH4,device_temp,limits\r\n") << false
+            << QByteArray("time,CH1,CH2,CH3,CH4,device_temp,limits\r\n") << 0 << true;
+        QTest::newRow("plain file, asked") << Old << true << Old << 0 << false;
+        QTest::newRow("cut in the limits cell")
+            << rows + row + ",CH1 hi" << false << rows << int(row.size()) + 7 << true;
+        QTest::newRow("cut after a mark's semicolon")
+            << rows + row + ",CH1 high;" << false << rows << int(row.size()) + 10 << true;
+        QTest::newRow("cut after the limits comma")
+            << rows + row + "," << false << rows << int(row.size()) + 1 << true;
+        QTest::newRow("cut header with the column, none asked")
+            << QByteArray("time,CH1,CH2,CH3,CH4,device_temp,lim") << false << Header << 36 << false;
+        QTest::newRow("cut header with the column, asked")
+            << QByteArray("time,CH1,CH2,CH3,CH4,device_temp,lim") << true << marked << 36 << true;
+        QTest::newRow("a mark no log writes")
+            << rows + row + ",CH5 high" << false << rows + row + ",CH5 high\n"
+            << 0 << true;
+        QTest::newRow("a seventh cell") << rows + row + ",,x" << false << rows + row + ",,x\n" << 0 << true;
+    }
+    void limitsColumn() {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, ask);
+        QFETCH(QByteArray, kept);
+        QFETCH(int, dropped);
+        QFETCH(bool, column);
+        const QString path = PathFor(QStringLiteral("limits-%1.csv").arg(QTest::currentDataTag()));
+        if (!before.isEmpty()) QVERIFY(Write(path, before));
+        CsvFile file;
+        const CsvResult opened = file.Open(Native(path), ask);
+        QVERIFY(opened.ok());
+        QCOMPARE(int(opened.dropped), dropped);
+        QCOMPARE(file.HasLimitsColumn(), column);
+        QVERIFY(file.Append(Row(), "CH1 high").ok());
+        const QByteArray line =
+            column ? QByteArray::fromStdString(CsvLineWithLimits(Row(), "CH1 high")) : Line(Row());
+        QCOMPARE(Read(path), kept + line);
+    }
+    // A file made anew at the path is asked for the column as the first was.
+    void limitsColumnReopened() {
+        const QString path = PathFor(QStringLiteral("limits-moved.csv"));
+        CsvFile file;
+        QVERIFY(file.Open(Native(path), true).ok());
+        QVERIFY(file.Append(Row(), "").ok());
+        QVERIFY(QFile::remove(path));
+        const CsvResult r = file.Append(Row(6), "CH1 low");
+        QVERIFY(r.ok() && r.reopened);
+        QVERIFY(file.HasLimitsColumn());
+        QCOMPARE(Read(path), "time,CH1,CH2,CH3,CH4,device_temp,limits\n" +
+                                 QByteArray::fromStdString(CsvLineWithLimits(Row(6), "CH1 low")));
     }
 
     // Only a regular file, a new one or a link to a regular file; the rest are refused for what

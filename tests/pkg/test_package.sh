@@ -53,6 +53,7 @@ has_dep() { field Depends | tr ',' '\n' | grep -q "^ *$1\b"; }
 check "Depends names the Qt widgets library (from dpkg-shlibdeps)" has_dep libqt6widgets6
 check "Depends names the Qt serial port library" has_dep libqt6serialport6
 check "Depends names libmodbus (tk86-sim)" has_dep libmodbus5
+check "Depends names QCustomPlot for Qt 6 (the logger's chart)" has_dep libqcustomplot2.1-qt6
 check "Recommends fonts-noto-cjk and Qt's translations" test "$(field Recommends)" = "fonts-noto-cjk, qt6-translations-l10n"
 check "Version is $version" test "$(field Version)" = "$version"
 check "Section is set" test -n "$(field Section)"

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the logger window offers around its chart: a menu bar (记录: 打开记录..., 导出图表...,
+// 限值...; 图表: 跟随最新, the series on the right axis) and a row of controls (跟随最新, the axes,
+// the station of a reopened record, the limits' state). It reopens records into the chart, exports
+// the chart, keeps the axes and limits in the settings, and checks each logged row against the
+// limits.
+#include "app/logger/csvlog.h"
+#include "app/logger/limits.h"
+#include "app/logger/recordfile.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QWidget;
+
+namespace tk86::logger {
+
+class TrendChart;
+
+class ChartControls : public QObject {
+    Q_OBJECT
+public:
+    // window holds the controls; file is its CSV file's field (the dialogs start beside that file).
+    ChartControls(QWidget& window, TrendChart& chart, QLineEdit& file);
+    ~ChartControls() override;
+
+    QMenuBar* MenuBar() const { return menuBar_; }
+    QHBoxLayout* Row() const { return row_; }
+    void Retranslate();
+
+    // While logging, no record can be opened.
+    void SetLogging(bool logging);
+    // A reopened record is in the chart (until a run starts).
+    bool ShowingRecord() const { return showing_; }
+    // logStats' text while a record is shown.
+    QString RecordStats() const;
+    // Before a run: the chart is the run's again.
+    void LeaveRecord();
+    // Reads the record at path into the chart; false, and told why, when it is refused (and false
+    // while logging).
+    bool OpenRecord(const QString& path);
+
+    const Limits& CurrentLimits() const { return limits_; }
+    void SetLimits(const Limits& limits);
+    // Shows which of a logged row's values are outside their limits.
+    void MarkLimits(const LogRow& row);
+    QString LimitState() const;
+
+signals:
+    // A value went outside its limits: for the main window's status bar, in the language in use.
+    void StatusText(std::function<QString()> text);
+    // The record shown (or none) changed what logStats shows.
+    void StatsChanged();
+
+private:
+    void AskOpenRecord();
+    void AskExport();
+    void AskLimits();
+    void ShowStation(int index);
+    void OnAxes(int index);
+    void OnRightAxis(std::size_t series, bool right);
+    QString StartFolder() const;
+    void ShowLimitState();
+    // "CH1 351.2 > 350, CH3 12 < 20", the same in either language; empty when all are inside.
+    QString OutsideValues() const;
+
+    QWidget& window_;
+    TrendChart& chart_;
+    QLineEdit& file_;
+    QMenuBar* menuBar_;
+    QMenu* recordMenu_;
+    QMenu* chartMenu_;
+    QMenu* rightMenu_;
+    QAction* openRecord_;
+    QAction* exportChart_;
+    QAction* limitsAction_;
+    QAction* follow_;
+    std::array<QAction*, ValueCount> right_{};
+    QHBoxLayout* row_;
+    QPushButton* followButton_;
+    QLabel* axesLabel_;
+    QComboBox* axes_;
+    QLabel* stationLabel_;
+    QComboBox* station_;
+    QLabel* limitState_;
+
+    bool logging_ = false;
+    bool showing_ = false;
+    Record record_;       // kept while shown only when it names several stations
+    int recordRows_ = 0;  // rows read
+    int stationRows_ = 0; // rows of the station shown
+    Limits limits_{};
+    std::array<Side, LimitChannels> side_{};
+    std::array<std::optional<int>, LimitChannels> outside_{}; // the values outside now
+};
+
+} // namespace tk86::logger
