@@ -8,8 +8,8 @@
 #include "codec/crc16.h"
 #include "platform/timer.h"
 #include "tests/support/controls.h"
+#include "tests/support/testenv.h"
 #include "tests/support/windowfixture.h"
-#include "tests/testenv.h"
 
 #include <QLineEdit>
 #include <QPushButton>

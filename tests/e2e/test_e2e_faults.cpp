@@ -13,8 +13,8 @@
 #include "tests/support/controls.h"
 #include "tests/support/session.h"
 
-#include "tests/procstats.h"
-#include "tests/windowdriver.h"
+#include "tests/support/procstats.h"
+#include "tests/support/windowdriver.h"
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "sim/simfixture.h"
 #include "tests/support/controls.h"
 #include "tests/support/session.h"
-#include "tests/windowdriver.h"
+#include "tests/support/windowdriver.h"
 
 #include <QLabel>
 #include <QPointer>

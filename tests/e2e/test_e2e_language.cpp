@@ -5,7 +5,7 @@
 #include "app/startup/language.h"
 #include "sim/simfixture.h"
 #include "tests/support/session.h"
-#include "tests/windowdriver.h"
+#include "tests/support/windowdriver.h"
 
 #include <QAction>
 #include <QtTest>

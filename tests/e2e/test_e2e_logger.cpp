@@ -8,7 +8,7 @@
 #include "platform/settings.h"
 #include "sim/simfixture.h"
 #include "tests/support/session.h"
-#include "tests/windowdriver.h"
+#include "tests/support/windowdriver.h"
 
 #include <QAction>
 #include <QDir>

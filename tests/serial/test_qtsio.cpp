@@ -7,7 +7,7 @@
 #include "serial/portmap.h"
 #include "serial/qtsio.h"
 
-#include "tests/procstats.h"
+#include "tests/support/procstats.h"
 #include <QTemporaryDir>
 
 #include <QSerialPort>

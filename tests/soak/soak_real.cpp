@@ -11,9 +11,9 @@
 #include "tests/support/controls.h"
 #include "tests/support/session.h"
 
-#include "tests/procstats.h"
-#include "tests/testenv.h"
-#include "tests/windowdriver.h"
+#include "tests/support/procstats.h"
+#include "tests/support/testenv.h"
+#include "tests/support/windowdriver.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>

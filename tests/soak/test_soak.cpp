@@ -10,8 +10,8 @@
 #include "tests/support/controls.h"
 #include "tests/support/windowfixture.h"
 
-#include "tests/procstats.h"
-#include "tests/testenv.h"
+#include "tests/support/procstats.h"
+#include "tests/support/testenv.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>

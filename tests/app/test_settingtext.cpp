@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-class TestAppText : public QObject {
+class TestSettingText : public QObject {
     Q_OBJECT
 private slots:
     void storedIndex_data() {
@@ -66,5 +66,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppText)
-#include "test_app_text.moc"
+QTEST_MAIN(TestSettingText)
+#include "test_settingtext.moc"

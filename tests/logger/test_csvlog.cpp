@@ -10,7 +10,7 @@
 
 using namespace tk86::logger;
 
-class TestLoggerData : public QObject {
+class TestCsvLog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -72,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoggerData)
-#include "test_loggerdata.moc"
+QTEST_MAIN(TestCsvLog)
+#include "test_csvlog.moc"

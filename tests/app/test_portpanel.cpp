@@ -16,7 +16,7 @@ enum class Step { None, Open, OpenRefused, Open43000, Open56000, OpenThenClose, 
 
 Q_DECLARE_METATYPE(Step)
 
-class TestAppPanel : public QObject {
+class TestPortPanel : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<WindowFixture> fx;
@@ -366,5 +366,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppPanel)
-#include "test_app_panel.moc"
+QTEST_MAIN(TestPortPanel)
+#include "test_portpanel.moc"
