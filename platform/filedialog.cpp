@@ -10,6 +10,10 @@ SaveFileHook& Hook() {
     static SaveFileHook hook;
     return hook;
 }
+OpenFileHook& OpenHook() {
+    static OpenFileHook hook;
+    return hook;
+}
 } // namespace
 
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggested,
@@ -25,6 +29,16 @@ QString AskAppendFileName(QWidget* parent, const QString& title, const QString& 
     if (Hook()) return Hook()(title, suggested);
     return QFileDialog::getSaveFileName(parent, title, suggested, filter, nullptr,
                                         QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+}
+
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter) {
+    if (OpenHook()) return OpenHook()(title);
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+void SetOpenFileHook(OpenFileHook hook) {
+    OpenHook() = std::move(hook);
 }
 
 void SetSaveFileHook(SaveFileHook hook) {

@@ -17,8 +17,15 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& su
 QString AskAppendFileName(QWidget* parent, const QString& title, const QString& suggested,
                           const QString& filter);
 
+// The path of an existing file the user chose to open, or empty when the dialog was cancelled.
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter);
+
 using SaveFileHook = std::function<QString(const QString& title, const QString& suggested)>;
 // Answers both dialogs; an empty hook goes back to the real ones.
 void SetSaveFileHook(SaveFileHook hook);
+
+using OpenFileHook = std::function<QString(const QString& title)>;
+// Answers the open dialog; an empty hook goes back to the real one.
+void SetOpenFileHook(OpenFileHook hook);
 
 } // namespace tk86
