@@ -181,6 +181,7 @@ void frmMain::EndProfileJob() {
     ProfileJob* job = profileJob;
     profileJob = nullptr;
     if (job->run) {
+        job->run->Cancel();
         job->run->disconnect(this);
         // It may be inside its own signal.
         job->run->deleteLater();

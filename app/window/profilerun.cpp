@@ -60,6 +60,14 @@ void ProfileRun::Start() {
     stepTimer_->SetEnabled(true);
 }
 
+void ProfileRun::Cancel() {
+    running_ = false;
+    awaiting_ = false;
+    waitingForOther_ = false;
+    ending_.reset();
+    stepTimer_->SetEnabled(false);
+}
+
 void ProfileRun::OnStep() {
     stepTimer_->SetEnabled(false);
     if (ending_) {

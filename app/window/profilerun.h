@@ -54,6 +54,8 @@ public:
     // The first request goes out from the event loop, once a request still awaited has its reply.
     void Start();
     bool Running() const { return running_; }
+    // Ends the run at once, untold: nothing more goes out (the window is going away).
+    void Cancel();
     const std::vector<Step>& Steps() const { return steps_; }
 
     // What each request came to (the window's every request).

@@ -315,6 +315,28 @@ private slots:
         QVERIFY(Frames().isEmpty());
     }
 
+    // The port closed while a run goes ends it: nothing is saved, and the message names the read.
+    void portClosedMidway() {
+        w_->findChild<QAction*>("actionSaveProfile")->trigger();
+        QVERIFY(fx_->clock.AdvanceUntil([this] { return Frames().size() == 2; }, 30000));
+        w_->findChild<QPushButton*>("cmdClosePort")->click();
+        QVERIFY(fx_->clock.AdvanceUntil([this] { return !w_->Busy(); }, 30000));
+        QCOMPARE(Messages(), QString("保存失败: 读取 offsets: 串口已关闭\n未写入文件。"));
+        QVERIFY(!QFile::exists(path_));
+        QCOMPARE(Frames().size(), 2);
+    }
+
+    // The window closed while a run goes: nothing more is sent, and nothing is told.
+    void windowClosedMidway() {
+        w_->findChild<QAction*>("actionSaveProfile")->trigger();
+        QVERIFY(fx_->clock.AdvanceUntil([this] { return Frames().size() == 2; }, 30000));
+        w_->close();
+        fx_->clock.Advance(5000);
+        QCOMPARE(Frames().size(), 2);
+        QCOMPARE(Messages(), QString());
+        QVERIFY(!QFile::exists(path_));
+    }
+
     // A button pressed while a run goes waits for its end, and goes out after it; the menu entries
     // are disabled meanwhile.
     void pressWaits() {
