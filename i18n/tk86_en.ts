@@ -1095,6 +1095,110 @@ Enter host:port, for example 192.168.1.10:4001</translation>
         <source>添加网络端口...</source>
         <translation>Add network port...</translation>
     </message>
+    <message>
+        <source>保存模块配置...</source>
+        <translation>Save module profile...</translation>
+    </message>
+    <message>
+        <source>应用模块配置...</source>
+        <translation>Apply module profile...</translation>
+    </message>
+    <message>
+        <source>数据记录正在进行, 请先停止记录。</source>
+        <translation>The data logger is logging: stop it first.</translation>
+    </message>
+    <message>
+        <source>保存模块配置</source>
+        <translation>Save module profile</translation>
+    </message>
+    <message>
+        <source>从站 %1 读取传感器类型、偏移值和通信参数, 保存为模块配置文件。</source>
+        <translation>Read the sensor types, offsets and line settings from station %1 and save them as a module profile.</translation>
+    </message>
+    <message>
+        <source>包括站地址</source>
+        <translation>Include the station address</translation>
+    </message>
+    <message>
+        <source>模块配置 (*.json);;所有文件 (*)</source>
+        <translation>Module profiles (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>应用模块配置</source>
+        <translation>Apply module profile</translation>
+    </message>
+    <message>
+        <source>无法读取: </source>
+        <translation>Cannot read: </translation>
+    </message>
+    <message>
+        <source>无法读取: 文件大于 1 MB, 不是模块配置</source>
+        <translation>Cannot read: the file is larger than 1 MB, not a module profile</translation>
+    </message>
+    <message>
+        <source>不是可用的模块配置: </source>
+        <translation>Not a usable module profile: </translation>
+    </message>
+    <message>
+        <source>将以下设置写入站 %1, 然后回读:</source>
+        <translation>These settings will be written to station %1, then read back:</translation>
+    </message>
+    <message>
+        <source>新的通信参数和站地址在模块重启后生效。</source>
+        <translation>New line settings and a new station address take effect when the module restarts.</translation>
+    </message>
+    <message>
+        <source>串口已关闭</source>
+        <translation>the port was closed</translation>
+    </message>
+    <message>
+        <source>未发送</source>
+        <translation>not sent</translation>
+    </message>
+    <message>
+        <source>未写入文件。</source>
+        <translation>Nothing was written to the file.</translation>
+    </message>
+    <message>
+        <source>读取 %1: %2</source>
+        <translation>reading %1: %2</translation>
+    </message>
+    <message>
+        <source>模块配置已保存: %1</source>
+        <translation>Module profile saved: %1</translation>
+    </message>
+    <message>
+        <source>模块配置已保存。以下值在应用时会被拒绝:</source>
+        <translation>Module profile saved. These values will be refused when it is applied:</translation>
+    </message>
+    <message>
+        <source>应用失败: 写入 %1: %2</source>
+        <translation>Apply failed: writing %1: %2</translation>
+    </message>
+    <message>
+        <source>配置的其余部分未写入。</source>
+        <translation>The rest of the profile was not written.</translation>
+    </message>
+    <message>
+        <source>回读失败: 读取 %1: %2</source>
+        <translation>Read-back failed: reading %1: %2</translation>
+    </message>
+    <message>
+        <source>回读: </source>
+        <translation>Read-back: </translation>
+    </message>
+    <message>
+        <source>已写入站 %1, 回读全部一致。</source>
+        <translation>Written to station %1; the read-back matches in every field.</translation>
+    </message>
+    <message>
+        <source>%1: 配置为 %2, 模块为 %3</source>
+        <translation>%1: the profile has %2, the module %3</translation>
+    </message>
+    <message>
+        <source>已写入站 %1, 回读与配置不一致:</source>
+        <translation>Written to station %1; the read-back differs:</translation>
+    </message>
 </context>
 <context>
     <name>frmSplash</name>

@@ -2,6 +2,7 @@
 #include "platform/messagebox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -10,6 +11,10 @@ namespace tk86 {
 namespace {
 MessageHook& hook() {
     static MessageHook h;
+    return h;
+}
+QuestionHook& questionHook() {
+    static QuestionHook h;
     return h;
 }
 } // namespace
@@ -31,6 +36,28 @@ void ShowMessage(const QString& text, MsgIcon icon, const QString& title, QWidge
                         caption, text, QMessageBox::Ok, parent);
     box->exec();
     delete box.data();
+}
+
+void SetQuestionHook(QuestionHook h) {
+    questionHook() = std::move(h);
+}
+
+bool AskQuestion(const QString& text, const QString& title, QWidget* parent, const QString& checkText,
+                 bool* checked) {
+    const QString caption = title.isEmpty() ? QCoreApplication::applicationName() : title;
+    if (questionHook()) return questionHook()(text, caption, checkText, checked);
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box->setDefaultButton(QMessageBox::Ok);
+    if (!checkText.isEmpty()) {
+        auto* check = new QCheckBox(checkText);
+        check->setChecked(checked && *checked);
+        box->setCheckBox(check);
+    }
+    const bool ok = box->exec() == QMessageBox::Ok;
+    if (box && checked && box->checkBox()) *checked = box->checkBox()->isChecked();
+    delete box.data();
+    return ok;
 }
 
 } // namespace tk86

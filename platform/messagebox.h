@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Modal message boxes with an OK button. Tests install a hook and see every box without a dialog.
+// Modal message boxes with an OK button, and questions with OK and Cancel. Tests install hooks and
+// see every box without a dialog.
 #include <QString>
 #include <functional>
 
@@ -17,5 +18,15 @@ void ShowMessage(const QString& text, MsgIcon icon, const QString& title = QStri
 using MessageHook = std::function<void(const QString& text, MsgIcon icon, const QString& title)>;
 // An empty hook goes back to real, modal boxes.
 void SetMessageHook(MessageHook hook);
+
+// A question answered with OK (true) or Cancel. With a checkText, a check box under the text starts
+// as *checked and leaves its state there.
+bool AskQuestion(const QString& text, const QString& title, QWidget* parent = nullptr,
+                 const QString& checkText = QString(), bool* checked = nullptr);
+
+using QuestionHook =
+    std::function<bool(const QString& text, const QString& title, const QString& checkText, bool* checked)>;
+// An empty hook goes back to real, modal questions.
+void SetQuestionHook(QuestionHook hook);
 
 } // namespace tk86

@@ -159,9 +159,10 @@ void frmMain::ReadRestartCode() {
 }
 
 void frmMain::Form_Unload() {
-    // The logger goes first: its last step may still use the buttons.
+    // The logger and a profile run go first: their last step may still use the buttons.
     delete logger;
     logger = nullptr;
+    EndProfileJob();
     oComm->CloseComm();
     ReleaseAutoSearch();
     // A reply still awaited has no serial port object to come from any more.

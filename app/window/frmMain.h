@@ -32,6 +32,7 @@ class frmMain;
 }
 namespace tk86 {
 struct FieldUpdate;
+struct ProfileRunResult;
 struct ReplyOutcome;
 class cComm;
 class cAutoComm;
@@ -56,11 +57,18 @@ public:
     // Completes a request's hex frame text with its trailer and writes it when the port is open.
     void SendCommand(const QString& text);
 
+    // Sends a request no button makes (a profile's) by the path a press takes: the reply before it is
+    // settled, `row`'s fields (a read row's) are blanked and then filled from the reply, and the reply
+    // is awaited by the same rules; without a row nothing is shown. False when nothing went out.
+    bool SendRequest(const QString& text, const tk86::CommandRow* row = nullptr);
+
     // Presses a command button's row the way a click does (its refusals included); false when nothing
     // went out (a refusal, the port closed, a failed send).
     bool Press(const tk86::CommandRow& row);
-    // A request still awaits its reply (or the auto-search drives the port).
+    // A request still awaits its reply (or the auto-search or a profile run drives the port).
     bool Busy() const;
+    // A request still awaits its reply.
+    bool AwaitingReply() const;
     bool PortIsOpen() const;
     // While held, the user's button presses wait (built and checked at once, sent when the hold ends),
     // so that a sequence of requests, the data logger's, is not cut into.
@@ -120,6 +128,23 @@ private:
     void BuildLanguageMenu(QMenu* options);
     // Command1 and its menu action are enabled together.
     void SetSearchEnabled(bool enabled);
+
+    // Profiles (frmMain_profile.cpp): the module's settings saved to a file and applied from one,
+    // one request at a time by the window's request path.
+    struct ProfileJob;
+    void BuildProfileMenu(QMenu* file);
+    void SaveProfile();  // actionSaveProfile
+    void ApplyProfile(); // actionApplyProfile
+    // Both enabled while a port is open, no search runs and no profile run goes.
+    void UpdateProfileActions();
+    // The station a profile run goes to, when one may start now; else the user is told why (a
+    // station address that is none is told as a press tells it).
+    std::optional<std::uint8_t> ReadyForProfile(const QString& title);
+    // Takes the job and starts its requests.
+    void StartProfileJob(ProfileJob* job);
+    void EndProfileJob();
+    void OnProfileSaved(ProfileJob& job, const tk86::ProfileRunResult& result);
+    void OnProfileApplied(ProfileJob& job, const tk86::ProfileRunResult& result);
 
     // Gateways, the tcp:// port entries (frmMain_gateway.cpp).
     void LoadNetworkPorts();
@@ -200,6 +225,10 @@ private:
     bool holding = false;
     std::vector<std::pair<const tk86::CommandRow*, QString>> heldPresses;
     frmLogger* logger = nullptr;
+    QAction* actionSaveProfile = nullptr;
+    QAction* actionApplyProfile = nullptr;
+    // The profile run under way, if any.
+    ProfileJob* profileJob = nullptr;
 
     tk86::SerialLib& lib_;
 };

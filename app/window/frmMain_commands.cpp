@@ -108,8 +108,20 @@ bool frmMain::Press(const tk86::CommandRow& row) {
     return text && SendRow(row, *text);
 }
 
+bool frmMain::SendRequest(const QString& text, const tk86::CommandRow* row) {
+    if (row) return SendRow(*row, text);
+    SettleReply();
+    PendingCmd = tk86::Pending::None;
+    SendCommand(text);
+    return !Request.empty();
+}
+
 bool frmMain::Busy() const {
-    return Searching() || (!Request.empty() && (replyDeadline->Enabled() || Timer1->Enabled()));
+    return Searching() || profileJob || AwaitingReply();
+}
+
+bool frmMain::AwaitingReply() const {
+    return !Request.empty() && (replyDeadline->Enabled() || Timer1->Enabled());
 }
 
 bool frmMain::PortIsOpen() const {

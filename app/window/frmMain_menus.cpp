@@ -7,6 +7,7 @@
 #include "app/logger/loggerplace.h"
 #include "app/look/maker.h"
 #include "app/monitor/monitorbox.h"
+#include "app/window/filetexts.h"
 #include "app/window/portpanel.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
@@ -39,9 +40,11 @@ struct MenuText {
     const char* name;
     const char* text;
 };
-constexpr std::array<MenuText, 12> MenuTexts = {{
+constexpr std::array<MenuText, 14> MenuTexts = {{
     {"menuFile", QT_TRANSLATE_NOOP("frmMain", "文件(&F)")},
     {"actionSaveLog", QT_TRANSLATE_NOOP("frmMain", "保存通信记录...")},
+    {"actionSaveProfile", QT_TRANSLATE_NOOP("frmMain", "保存模块配置...")},
+    {"actionApplyProfile", QT_TRANSLATE_NOOP("frmMain", "应用模块配置...")},
     {"actionQuit", QT_TRANSLATE_NOOP("frmMain", "退出")},
     {"menuTools", QT_TRANSLATE_NOOP("frmMain", "工具(&T)")},
     {"actionAutoSearch", QT_TRANSLATE_NOOP("frmMain", "自动查找")},
@@ -53,20 +56,6 @@ constexpr std::array<MenuText, 12> MenuTexts = {{
     {"menuHelp", QT_TRANSLATE_NOOP("frmMain", "帮助(&H)")},
     {"actionAbout", QT_TRANSLATE_NOOP("frmMain", "关于")},
 }};
-
-// Why the saved log may not replace what is at its path (anything but a regular file, or nothing;
-// a path that cannot be looked at is left to the save, which tells why).
-struct NotRegularText {
-    tk86::FileKind kind;
-    const char* text;
-};
-constexpr NotRegularText NotRegularTexts[] = {
-    {tk86::FileKind::Folder, QT_TRANSLATE_NOOP("frmMain", "目标是文件夹, 不是普通文件")},
-    {tk86::FileKind::NamedPipe, QT_TRANSLATE_NOOP("frmMain", "目标是命名管道 (FIFO), 不是普通文件")},
-    {tk86::FileKind::Device, QT_TRANSLATE_NOOP("frmMain", "目标是设备, 不是普通文件")},
-    {tk86::FileKind::Socket, QT_TRANSLATE_NOOP("frmMain", "目标是套接字, 不是普通文件")},
-    {tk86::FileKind::DanglingLink, QT_TRANSLATE_NOOP("frmMain", "目标是指向不存在之处的符号链接")},
-};
 
 QAction* AddAction(QMenu* menu, const char* name) {
     QAction* action = menu->addAction(QString());
@@ -87,6 +76,7 @@ void frmMain::BuildMenus() {
     QAction* save = AddAction(file, "actionSaveLog");
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(save, &QAction::triggered, this, &frmMain::SaveLog);
+    BuildProfileMenu(file);
     file->addSeparator();
     connect(AddAction(file, "actionQuit"), &QAction::triggered, this, &QWidget::close);
 
@@ -164,6 +154,7 @@ void frmMain::SetTimestamps(bool on) {
 void frmMain::SetSearchEnabled(bool enabled) {
     ui->Command1->setEnabled(enabled);
     actionAutoSearch->setEnabled(enabled);
+    UpdateProfileActions();
 }
 
 // The monitor's whole text as it gives it (CR LF line ends), in UTF-8. QSaveFile writes beside the
@@ -175,11 +166,8 @@ void frmMain::SaveLog() {
     if (path.isEmpty()) return;
     // QSaveFile would put a regular file in the place of a named pipe, or of a device node that a
     // symlink leads to.
-    const tk86::FileCheck target = tk86::CheckFile(path);
-    for (const NotRegularText& t : NotRegularTexts) {
-        if (t.kind != target.kind) continue;
-        tk86::ShowMessage(tr("保存失败: ") + tr(t.text), tk86::MsgIcon::Information, tr("保存通信记录"),
-                          this);
+    if (const QString why = tk86::NotRegularText(tk86::CheckFile(path).kind); !why.isEmpty()) {
+        tk86::ShowMessage(tr("保存失败: ") + why, tk86::MsgIcon::Information, tr("保存通信记录"), this);
         return;
     }
     QSaveFile out(path);
