@@ -85,7 +85,10 @@ void TcpSocket::Connect(const QString& host, quint16 port) {
     lookup_ = std::make_shared<Lookup>();
     lookup_->owner = this;
     std::thread([lookup = lookup_, name, service] {
-        const auto [error, found] = Look(name, service, AI_NUMERICSERV | AI_ADDRCONFIG);
+        // Named, not bound: clang 14 cannot capture a structured binding in a lambda.
+        const auto looked = Look(name, service, AI_NUMERICSERV | AI_ADDRCONFIG);
+        const int error = looked.first;
+        const QByteArray found = looked.second;
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
         QMetaObject::invokeMethod(
