@@ -80,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(r.invocation.has_value() == r.error.isEmpty());
     if (!r.invocation) return 0;
     const Invocation& i = *r.invocation;
+    // Help and the version are printed before any other option is read.
+    if (i.command == Command::Help || i.command == Command::Version) return 0;
     bool rate = false;
     for (int m : ModuleRates())
         rate = rate || m == i.baud;
