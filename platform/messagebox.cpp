@@ -12,7 +12,26 @@ MessageHook& hook() {
     static MessageHook h;
     return h;
 }
+QuestionHook& questionHook() {
+    static QuestionHook h;
+    return h;
+}
 } // namespace
+
+void SetQuestionHook(QuestionHook h) {
+    questionHook() = std::move(h);
+}
+
+bool AskQuestion(const QString& text, const QString& title, QWidget* parent) {
+    const QString caption = title.isEmpty() ? QCoreApplication::applicationName() : title;
+    if (questionHook()) return questionHook()(text, caption);
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::Yes);
+    const bool yes = box->exec() == QMessageBox::Yes;
+    delete box.data();
+    return yes;
+}
 
 void SetMessageHook(MessageHook h) {
     hook() = std::move(h);

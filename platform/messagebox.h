@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Modal message boxes with an OK button. Tests install a hook and see every box without a dialog.
+// Modal message boxes with an OK button, and questions with Yes and No. Tests install a hook and see every
+// box without a dialog.
 #include <QString>
 #include <functional>
 
@@ -17,5 +18,11 @@ void ShowMessage(const QString& text, MsgIcon icon, const QString& title = QStri
 using MessageHook = std::function<void(const QString& text, MsgIcon icon, const QString& title)>;
 // An empty hook goes back to real, modal boxes.
 void SetMessageHook(MessageHook hook);
+
+// A question with Yes and No; true for Yes. Tests install a hook that answers.
+bool AskQuestion(const QString& text, const QString& title = QString(), QWidget* parent = nullptr);
+using QuestionHook = std::function<bool(const QString& text, const QString& title)>;
+// An empty hook goes back to real, modal boxes.
+void SetQuestionHook(QuestionHook hook);
 
 } // namespace tk86
