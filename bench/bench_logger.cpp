@@ -3,15 +3,26 @@
 // and missed replies among them): how long a redraw takes after a new point, after a resize and
 // after a zoom with the wheel, the memory the points take, and how long a week's CSV record takes to
 // open (read, into the chart, drawn). The CSV row's write is timed too (it happens inside a cycle),
-// and the sync that hands the rows to the disk.
+// and the sync that hands the rows to the disk. And a cycle of 1, 4 and 8 stations through the
+// window's request path on virtual time (a fake line that answers after the frames' line time),
+// beside the sum of the frames' line times worked out here from their lengths, and the logger's own
+// estimate that decides whether a cycle fits its interval.
 #include "app/logger/csvfile.h"
+#include "app/logger/frmLogger.h"
 #include "app/logger/recordfile.h"
 #include "app/logger/trendchart.h"
+#include "app/window/frmMain.h"
 #include "bench/benchutil.h"
+#include "codec/hexframe.h"
+#include "tests/support/windowfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <cmath>
@@ -23,6 +34,7 @@ using tk86::logger::TrendChart;
 using Values = std::array<std::optional<int>, tk86::logger::ValueCount>;
 
 const char* const PointsVariable = "TK86_BENCH_LOGGER_POINTS";
+const char* const StationsVariable = "TK86_BENCH_LOGGER_STATIONS";
 constexpr qint64 T0 = 1780308000000;
 
 Values ValuesAt(int i) {
@@ -58,6 +70,51 @@ bool WriteRecord(const QString& path, int points) {
         text += tk86::logger::CsvLine(
             {std::chrono::system_clock::time_point(std::chrono::milliseconds(T0 + i * 1000LL)), ValuesAt(i)});
     return f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+// The bytes of a read's request and of its reply: 8 and 3 + 2 × registers + 2.
+constexpr int RequestBytes = 8, TempsReplyBytes = 13, InternalReplyBytes = 7;
+
+// Milliseconds `bytes` take on the line at `baud`, 10 bits a byte.
+double LineMs(int bytes, int baud) {
+    return bytes * 10 * 1000.0 / baud;
+}
+
+// One cycle of `stations` stations through the window on virtual time: the virtual milliseconds
+// from its start to its last row, and the frames' line time.
+int StationsChild(int stations) {
+    tests::WindowFixture fx;
+    fx.lib.AddPort(1);
+    frmMain* w = fx.MakeWindow();
+    fx.lib.SetResponder(1, [](const tk86::ByteArray& written, int baud) {
+        std::optional<tk86::FakeSerialLib::Reply> none;
+        if (written.size() < 8 || written[1] != 0x03) return none;
+        const bool temps = written[3] == 0x28;
+        std::string text = QStringLiteral("%1 03 ").arg(written[0], 2, 16, QLatin1Char('0')).toStdString();
+        text += temps ? "08 00 eb 00 f1 0d ac 09 c4" : "02 01 2c";
+        const int bytes = temps ? TempsReplyBytes : InternalReplyBytes;
+        // It answers once the request has crossed the line, and its reply takes its own line time.
+        const int delay = static_cast<int>(std::ceil(LineMs(RequestBytes + bytes, baud)));
+        return std::optional<tk86::FakeSerialLib::Reply>(
+            tk86::FakeSerialLib::Reply{tk86::CompleteFrame(text).value(), delay, {}});
+    });
+    tests::Set(w, "ComboPort#0;Combt#5;Slaveaddr=1");
+    w->findChild<QPushButton*>(QStringLiteral("cmdOpenPort"))->click();
+    w->findChild<QAction*>(QStringLiteral("actionDataLogger"))->trigger();
+    auto* log = w->findChild<frmLogger*>(QStringLiteral("frmLogger"));
+    QTemporaryDir dir;
+    if (!log || !dir.isValid()) return 1;
+    log->findChild<QLineEdit*>(QStringLiteral("logStations"))->setText(QStringLiteral("1-%1").arg(stations));
+    log->findChild<QSpinBox*>(QStringLiteral("logInterval"))->setValue(3600);
+    log->findChild<QLineEdit*>(QStringLiteral("logFile"))->setText(dir.filePath(QStringLiteral("cycle.csv")));
+    const std::uint64_t start = fx.clock.Now();
+    if (!log->StartLogging()) return 1;
+    if (!fx.clock.AdvanceUntil([log] { return log->Cycle().Stats().cycles == 1; }, 600000)) return 1;
+    const double cycle = static_cast<double>(fx.clock.Now() - start);
+    const int baud = 9600;
+    const double line = stations * (LineMs(2 * RequestBytes + TempsReplyBytes + InternalReplyBytes, baud));
+    std::printf("cycle %f\nline %f\nmissed %d\n", cycle, line, log->Cycle().Stats().missed);
+    return 0;
 }
 
 int Child(int points) {
@@ -163,6 +220,8 @@ int main(int argc, char** argv) {
     const bool quick = bench::Quick(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--child") {
         QApplication app(argc, argv);
+        if (qEnvironmentVariableIsSet(StationsVariable))
+            return StationsChild(qEnvironmentVariableIntValue(StationsVariable));
         return Child(qEnvironmentVariableIntValue(PointsVariable));
     }
     QCoreApplication app(argc, argv);
@@ -215,5 +274,26 @@ int main(int argc, char** argv) {
                bench::Show(y, 3, QStringLiteral("ms"), runs), QStringLiteral("under 10 ms"), y.median < 10);
     bench::Row(QStringLiteral("Logger CSV cost per row at 1 s: its write and a tenth of a sync (median)"),
                bench::Show(c, 3, QStringLiteral("ms"), runs), QStringLiteral("under 1 ms"), c.median < 1);
+    qunsetenv(PointsVariable);
+    // Virtual time: the same every run, so one run a size.
+    for (const int n : {1, 4, 8}) {
+        qputenv(StationsVariable, QByteArray::number(n));
+        const QMap<QString, double> v =
+            bench::ChildFigures(quick, QStringLiteral("logger cycle of %1 stations").arg(n));
+        if (!v.contains(QStringLiteral("cycle")) || v[QStringLiteral("missed")] != 0)
+            bench::Broken(QStringLiteral("logger cycle of %1 stations did not complete").arg(n));
+        const double estimate =
+            std::chrono::duration<double, std::milli>(tk86::logger::ExpectedCycle(std::size_t(n))).count();
+        const double cycle = v[QStringLiteral("cycle")];
+        bench::Row(QStringLiteral("Logger cycle of %1 station%2 through the window, 9600 bit/s, virtual time "
+                                  "(the frames' line time: %3 ms)")
+                       .arg(n)
+                       .arg(n > 1 ? QStringLiteral("s") : QString())
+                       .arg(v[QStringLiteral("line")], 0, 'f', 1),
+                   QStringLiteral("%1 ms").arg(cycle, 0, 'f', 0),
+                   QStringLiteral("within the logger's estimate, %1 ms").arg(estimate, 0, 'f', 0),
+                   cycle <= estimate);
+    }
+    qunsetenv(StationsVariable);
     return 0;
 }

@@ -355,6 +355,10 @@
         <source>CH4 上限</source>
         <translation>CH4 high limit</translation>
     </message>
+    <message>
+        <source>记录的站地址</source>
+        <translation>Stations to log</translation>
+    </message>
 </context>
 <context>
     <name>Device</name>
@@ -785,6 +789,68 @@
     <message>
         <source>数据记录未开始: </source>
         <translation>Logging not started: </translation>
+    </message>
+    <message>
+        <source>%1, 所有站</source>
+        <translation>%1, all stations</translation>
+    </message>
+    <message>
+        <source>站 %1</source>
+        <translation>Station %1</translation>
+    </message>
+    <message>
+        <source>表头与本次记录的列不同 (有无 station 列), 不续写</source>
+        <translation>its header has other columns than this run&apos;s (with or without station): not appended to</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>station address</translation>
+    </message>
+    <message>
+        <source>没有站</source>
+        <translation>no station given</translation>
+    </message>
+    <message>
+        <source>逗号之间为空</source>
+        <translation>an empty item between commas</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; 不是站 (1 到 255) 也不是范围 (5-8)</source>
+        <translation>&apos;%1&apos; is no station (1 to 255) nor range (5-8)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: 0 是广播地址, 不是站</source>
+        <translation>&apos;%1&apos;: 0 is the broadcast address, no station</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; 超出站 1 到 255</source>
+        <translation>&apos;%1&apos; is beyond the stations 1 to 255</translation>
+    </message>
+    <message>
+        <source>范围 &apos;%1&apos; 是降序的 (请从小到大写)</source>
+        <translation>the range &apos;%1&apos; runs downward (write it from low to high)</translation>
+    </message>
+    <message>
+        <source>站 %1 重复</source>
+        <translation>station %1 is given twice</translation>
+    </message>
+    <message>
+        <source>超过 %1 个站</source>
+        <translation>more than %1 stations</translation>
+    </message>
+    <message>
+        <source>站列表 &apos;%1&apos; 有误: %2</source>
+        <translation>The station list &apos;%1&apos; is wrong: %2</translation>
+    </message>
+    <message>
+        <source>%1 个站的读取约需 %2 秒, 长于间隔: 周期将被跳过</source>
+        <translation>the reads of %1 stations take about %2 s, longer than the interval: cycles will be skipped</translation>
+    </message>
+    <message>
+        <source>%1 的表头与本次记录的列不同 (有无 station 列), 不能续写。
+改为记录到 %2?</source>
+        <translation>%1 has a header with other columns than this run&apos;s (with or without station) and is not appended to.
+Log into %2 instead?</translation>
     </message>
 </context>
 <context>

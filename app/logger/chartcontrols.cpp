@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <algorithm>
+#include <chrono>
 
 namespace tk86::logger {
 
@@ -170,6 +172,12 @@ void ChartControls::Retranslate() {
     axes_->setItemText(1, text::SecondAxis());
     axes_->setItemText(2, text::OwnAxes());
     stationLabel_->setText(text::Station());
+    for (int i = 0; i < station_->count(); ++i)
+        if (const int data = station_->itemData(i).toInt(); data < 0)
+            station_->setItemText(i, text::AllStations(data == -1 - static_cast<int>(ValueCount - 1)
+                                                           ? text::InternalSeries()
+                                                           : QStringLiteral("CH%1").arg(-data)));
+    if (Shown() < 0) NameSeries();
     ShowLimitState();
 }
 
@@ -246,13 +254,9 @@ bool ChartControls::OpenRecord(const QString& path) {
     showing_ = true;
     outside_.fill(std::nullopt);
     ShowLimitState();
-    station_->clear();
-    const bool several = stations.size() > 1;
-    stationLabel_->setVisible(several);
-    station_->setVisible(several);
-    if (several) {
-        for (const int s : stations)
-            station_->addItem(QString::number(s), s);
+    live_ = false;
+    FillStations(stations);
+    if (stations.size() > 1) {
         record_ = std::move(record);
         ShowStation(0);
     } else {
@@ -270,23 +274,102 @@ bool ChartControls::OpenRecord(const QString& path) {
     return true;
 }
 
-void ChartControls::ShowStation(int index) {
-    if (!showing_ || index < 0 || index >= station_->count()) return;
-    const int station = station_->itemData(index).toInt();
-    chart_.Clear();
-    stationRows_ = 0;
-    for (const RecordRow& row : record_.rows) {
-        if (row.station != station) continue;
+void ChartControls::FillStations(const std::vector<int>& stations) {
+    station_->clear();
+    stations_ = stations;
+    const bool several = stations.size() > 1;
+    stationLabel_->setVisible(several);
+    station_->setVisible(several);
+    if (several) {
+        for (const int s : stations)
+            station_->addItem(QString::number(s), s);
+        for (std::size_t series = 0; series < ValueCount; ++series)
+            station_->addItem(QString(), -1 - static_cast<int>(series));
+        Retranslate();
+    }
+    NameSeries();
+}
+
+int ChartControls::Shown() const {
+    return station_->count() > 0 ? station_->currentData().toInt() : 0;
+}
+
+// The series' names: a station's are the usual ones; every station's one series is named by station
+// (the first ValueCount stations of the list: the chart has a series each).
+void ChartControls::NameSeries() {
+    std::vector<QString> names;
+    if (Shown() < 0) {
+        for (std::size_t i = 0; i < ValueCount; ++i)
+            names.push_back(i < stations_.size() ? text::StationSeries(stations_[i]) : QString());
+    }
+    chart_.SetSeriesNames(std::move(names));
+}
+
+void ChartControls::Feed(const RecordRow& row) {
+    const int shown = Shown();
+    if (shown >= 0) {
+        if (shown > 0 && row.station != shown) return;
         chart_.Append(row.ms, row.tenths);
         ++stationRows_;
+        return;
     }
+    const std::size_t count = std::min(stations_.size(), ValueCount);
+    const auto at = std::find(stations_.begin(), stations_.begin() + static_cast<std::ptrdiff_t>(count),
+                              row.station.value_or(0));
+    if (at == stations_.begin() + static_cast<std::ptrdiff_t>(count)) return;
+    const int slot = static_cast<int>(at - stations_.begin());
+    if (slot <= groupLast_) FlushGroup(); // a new cycle
+    if (groupLast_ < 0) groupMs_ = row.ms;
+    group_[static_cast<std::size_t>(slot)] = row.tenths[static_cast<std::size_t>(-1 - shown)];
+    groupLast_ = slot;
+    ++stationRows_;
+    if (slot + 1 == static_cast<int>(count)) FlushGroup();
+}
+
+void ChartControls::FlushGroup() {
+    if (groupLast_ >= 0) chart_.Append(groupMs_, group_);
+    group_.fill(std::nullopt);
+    groupLast_ = -1;
+}
+
+void ChartControls::ShowStation(int index) {
+    if (!(showing_ || live_) || index < 0 || index >= station_->count()) return;
+    station_->setCurrentIndex(index);
+    NameSeries();
+    chart_.Clear();
+    stationRows_ = 0;
+    group_.fill(std::nullopt);
+    groupLast_ = -1;
+    for (const RecordRow& row : record_.rows)
+        Feed(row);
+    if (!live_) FlushGroup();
     chart_.Follow();
     emit StatsChanged();
 }
 
+void ChartControls::SetStations(const std::vector<int>& stations) {
+    record_ = {};
+    live_ = stations.size() > 1;
+    FillStations(live_ ? stations : std::vector<int>{});
+    group_.fill(std::nullopt);
+    groupLast_ = -1;
+}
+
+void ChartControls::AddRow(const LogRow& row) {
+    const qint64 ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(row.time.time_since_epoch()).count();
+    if (!live_) {
+        chart_.Append(ms, row.tenths);
+        return;
+    }
+    RecordRow kept{ms, row.station, row.tenths};
+    record_.rows.push_back(kept);
+    Feed(kept);
+}
+
 QString ChartControls::RecordStats() const {
     QString s = text::RecordStats(recordRows_);
-    if (station_->count() > 1)
+    if (Shown() > 0)
         s += QStringLiteral("  ") + text::StationRows(station_->currentData().toInt(), stationRows_);
     return s;
 }
@@ -295,9 +378,7 @@ void ChartControls::LeaveRecord() {
     if (!showing_) return;
     showing_ = false;
     record_ = {};
-    station_->clear();
-    stationLabel_->setVisible(false);
-    station_->setVisible(false);
+    FillStations({});
     chart_.Clear();
     emit StatsChanged();
 }

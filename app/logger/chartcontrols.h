@@ -47,6 +47,11 @@ public:
     QString RecordStats() const;
     // Before a run: the chart is the run's again.
     void LeaveRecord();
+    // The stations of the run starting: with several, the chart shows one at a time, or one series
+    // of every station, as logStation chooses.
+    void SetStations(const std::vector<int>& stations);
+    // A logged row, for the chart.
+    void AddRow(const LogRow& row);
     // Reads the record at path into the chart; false, and told why, when it is refused (and false
     // while logging).
     bool OpenRecord(const QString& path);
@@ -68,6 +73,13 @@ private:
     void AskExport();
     void AskLimits();
     void ShowStation(int index);
+    // The stations in logStation, then a choice of every station's CH1 ... 设备温度.
+    void FillStations(const std::vector<int>& stations);
+    // What logStation shows: a station (> 0), or every station's series -1 - value.
+    int Shown() const;
+    void Feed(const RecordRow& row);
+    void FlushGroup();
+    void NameSeries();
     void OnAxes(int index);
     void OnRightAxis(std::size_t series, bool right);
     QString StartFolder() const;
@@ -97,7 +109,13 @@ private:
 
     bool logging_ = false;
     bool showing_ = false;
-    Record record_;       // kept while shown only when it names several stations
+    bool live_ = false; // the run logs several stations: its rows are kept in record_
+    Record record_;     // kept while shown only when it names several stations
+    std::vector<int> stations_;
+    // One series of every station: the values of one cycle's rows make one point, at its first time.
+    std::array<std::optional<int>, ValueCount> group_{};
+    qint64 groupMs_ = 0;
+    int groupLast_ = -1;  // the last station's place in the point under way
     int recordRows_ = 0;  // rows read
     int stationRows_ = 0; // rows of the station shown
     Limits limits_{};

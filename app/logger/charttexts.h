@@ -43,6 +43,14 @@ inline QString OwnAxes() {
 inline QString Station() {
     return QCoreApplication::translate("frmLogger", "站");
 }
+// logStation's choice of one series of every station: "CH1, 所有站".
+inline QString AllStations(const QString& series) {
+    return QCoreApplication::translate("frmLogger", "%1, 所有站").arg(series);
+}
+// A series of that chart: "站 3".
+inline QString StationSeries(int station) {
+    return QCoreApplication::translate("frmLogger", "站 %1").arg(station);
+}
 
 inline QString OpenRecordTitle() {
     return QCoreApplication::translate("frmLogger", "打开记录");

@@ -59,11 +59,14 @@ bool CanBeLimitsCell(std::string_view text) {
 }
 
 // Could `text` (NULs left out) be the start of one of this log's lines: a header, or a row of
-// "YYYY-MM-DDTHH:MM:SS.mmm+HH:MM", up to five cells of tenths and the limits cell?
+// "YYYY-MM-DDTHH:MM:SS.mmm+HH:MM", up to five cells of tenths (six with the station's) and the
+// limits cell?
 bool CanBeCutLine(std::string_view text) {
     if (text.size() > MaxCutLine) return false;
-    for (const std::string& header : {CsvHeader(), CsvHeaderWithLimits()})
-        if (std::string_view(header).substr(0, text.size()) == text) return true;
+    for (const bool station : {false, true})
+        for (const bool limits : {false, true})
+            if (std::string_view(CsvHeader(CsvColumns{station, limits})).substr(0, text.size()) == text)
+                return true;
     // '#' a digit, 's' a sign.
     constexpr std::string_view Time = "####-##-##T##:##:##.###s##:##";
     std::size_t i = 0;
@@ -79,7 +82,9 @@ bool CanBeCutLine(std::string_view text) {
         const bool digit = c >= '0' && c <= '9';
         // A cell ends after its tenth or after a whole number ("25" for 25.0).
         if (c == ',' && (at == At::Cell || at == At::Start || at == At::Whole || at == At::Tenth)) {
-            if (cells == 5) return CanBeLimitsCell(text.substr(i + 1));
+            // After five cells the limits cell, or the last value of a row with the station column.
+            if (cells == 6 || (cells == 5 && CanBeLimitsCell(text.substr(i + 1))))
+                return CanBeLimitsCell(text.substr(i + 1));
             ++cells;
             at = At::Start;
         } else if (at == At::Start && c == '-') {
@@ -139,7 +144,17 @@ CsvFile::~CsvFile() {
     Close();
 }
 
-CsvResult CsvFile::Open(const std::string& path, bool limitsColumn) {
+// Is `line` a header of this log, and with the station column?
+static std::optional<bool> HeaderStation(std::string_view line) {
+    for (const bool station : {false, true})
+        for (const bool limits : {false, true}) {
+            const std::string header = CsvHeader(CsvColumns{station, limits});
+            if (line == std::string_view(header).substr(0, header.size() - 1)) return station;
+        }
+    return std::nullopt;
+}
+
+CsvResult CsvFile::Open(const std::string& path, bool limitsColumn, bool stationColumn) {
     Close();
     // The type first: opening a device or a pipe read-write could wait, or raise a modem line.
     struct stat st {};
@@ -170,36 +185,49 @@ CsvResult CsvFile::Open(const std::string& path, bool limitsColumn) {
     ino_ = st.st_ino;
     dirty_ = false;
     askLimits_ = limitsColumn;
+    askStation_ = stationColumn;
     limits_ = limitsColumn;
+    station_ = stationColumn;
+    // Looked at before anything is mended: a refused file stays as it is.
+    const std::optional<std::string> first = FirstLine();
+    if (const auto station = first ? HeaderStation(*first) : std::nullopt;
+        station && *station != stationColumn) {
+        Release();
+        return {CsvFault::OtherHeader};
+    }
     bool headerWritten = false;
     CsvResult result = MendTail(st.st_size, headerWritten);
     if (!result.ok()) {
         Release();
         return result;
     }
-    if (!headerWritten) limits_ = FirstLineHasLimits();
+    if (!headerWritten) {
+        // Read again: a lone unfinished line has been ended since.
+        const std::optional<std::string> line = first ? first : FirstLine();
+        constexpr std::string_view Column = ",limits";
+        limits_ =
+            line && line->size() >= Column.size() && line->substr(line->size() - Column.size()) == Column;
+    }
     return result;
 }
 
 CsvResult CsvFile::WriteHeader() {
-    return Write(limits_ ? CsvHeaderWithLimits() : CsvHeader(), 0);
+    return Write(CsvHeader(CsvColumns{station_, limits_}), 0);
 }
 
-// The existing file's first line ends in the limits column. The file ends in a line end here.
-bool CsvFile::FirstLineHasLimits() const {
+std::optional<std::string> CsvFile::FirstLine() const {
     std::array<char, MaxHeaderLine> head{};
     ssize_t n = 0;
     do {
         n = ::pread(fd_, head.data(), head.size(), 0);
     } while (n < 0 && errno == EINTR);
-    if (n <= 0) return false;
+    if (n <= 0) return std::nullopt;
     std::string_view line(head.data(), static_cast<std::size_t>(n));
     const std::size_t end = line.find('\n');
-    if (end == std::string_view::npos) return false; // longer than any header
+    if (end == std::string_view::npos) return std::nullopt; // longer than any header, or unfinished
     line = line.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    constexpr std::string_view Column = ",limits";
-    return line.size() >= Column.size() && line.substr(line.size() - Column.size()) == Column;
+    return std::string(line);
 }
 
 // A last line without its line end is dropped when it can be a cut line of this log (NUL bytes,
@@ -262,7 +290,7 @@ CsvResult CsvFile::Append(const LogRow& row, std::string_view limits) {
         // Deleted, renamed or replaced: the rows go on where the user looks for them.
         const std::string path = path_;
         Close();
-        result = Open(path, askLimits_);
+        result = Open(path, askLimits_, askStation_);
         result.reopened = true;
         if (!result.ok()) return result;
     }
@@ -272,7 +300,7 @@ CsvResult CsvFile::Append(const LogRow& row, std::string_view limits) {
         result.error = errno;
         return result;
     }
-    const CsvResult written = Write(limits_ ? CsvLineWithLimits(row, limits) : CsvLine(row), open.st_size);
+    const CsvResult written = Write(CsvLine(row, CsvColumns{station_, limits_}, limits), open.st_size);
     result.fault = written.fault;
     result.error = written.error;
     return result;
@@ -320,6 +348,7 @@ void CsvFile::Release() {
     fd_ = -1;
     dirty_ = false;
     limits_ = false;
+    station_ = false;
 }
 
 } // namespace tk86::logger

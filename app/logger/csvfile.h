@@ -15,9 +15,14 @@
 // - The optional `limits` column (csvlog.h): a file made or left empty gets it when it is asked for;
 //   an existing file keeps its own header's columns, the column when its first line (at most 256
 //   bytes) ends in `,limits`, whatever is asked. A file made anew at the path is asked as the first.
+// - The `station` column (a log of several stations) is asked for, not taken from the file: an
+//   existing log of this tool whose header has it when it is not asked, or lacks it when it is, is
+//   refused untouched (OtherHeader), so that no file mixes the two kinds of rows. A first line that
+//   is no header of this log (another program's file) is appended to as before.
 #include "app/logger/csvlog.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -27,12 +32,13 @@ namespace tk86::logger {
 // What is wrong with the file, for the window to say in its own words.
 enum class CsvFault {
     None,
-    System, // a file call failed; `error` holds its errno
-    Folder, // the path names a folder
-    Fifo,   // a named pipe
-    Device, // a device node
-    Socket, // a socket
-    Locked, // another program holds the file's lock: it logs into it
+    System,      // a file call failed; `error` holds its errno
+    Folder,      // the path names a folder
+    Fifo,        // a named pipe
+    Device,      // a device node
+    Socket,      // a socket
+    Locked,      // another program holds the file's lock: it logs into it
+    OtherHeader, // a log of this tool with the other kind of header (with or without `station`)
 };
 
 struct CsvResult {
@@ -56,7 +62,7 @@ public:
 
     // Opens for appending, creating the file if needed; a new or empty file gets the header, with
     // the limits column when limitsColumn.
-    CsvResult Open(const std::string& path, bool limitsColumn = false);
+    CsvResult Open(const std::string& path, bool limitsColumn = false, bool stationColumn = false);
     // Writes one row in one piece, at the path's file; on failure the file is as before the row. The
     // limits cell goes only to a file with the limits column.
     CsvResult Append(const LogRow& row, std::string_view limits = {});
@@ -68,6 +74,7 @@ public:
     const std::string& Path() const { return path_; }
     // The open file has the limits column.
     bool HasLimitsColumn() const { return limits_; }
+    bool HasStationColumn() const { return station_; }
     // How many syncs reached the disk (the benchmark's and the tests' view).
     std::size_t SyncCount() const { return syncs_; }
 
@@ -75,7 +82,8 @@ private:
     CsvResult Write(std::string_view data, off_t start);
     CsvResult MendTail(off_t size, bool& headerWritten);
     CsvResult WriteHeader();
-    bool FirstLineHasLimits() const;
+    // The first line without its line end; nullopt when there is no whole one within its limit.
+    std::optional<std::string> FirstLine() const;
     void Release();
 
     int fd_ = -1;
@@ -83,8 +91,10 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     bool dirty_ = false;
-    bool askLimits_ = false; // the limits column asked for at Open
-    bool limits_ = false;    // the open file has it
+    bool askLimits_ = false;  // the limits column asked for at Open
+    bool askStation_ = false; // the station column asked for at Open
+    bool limits_ = false;     // the open file has it
+    bool station_ = false;    // the open file has the station column (always as asked)
     std::size_t syncs_ = 0;
 };
 

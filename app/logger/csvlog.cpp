@@ -84,4 +84,16 @@ std::string CsvLineWithLimits(const LogRow& row, std::string_view limits) {
     return line;
 }
 
+std::string CsvHeader(CsvColumns columns) {
+    std::string header = columns.limits ? CsvHeaderWithLimits() : CsvHeader();
+    if (columns.station) header.insert(4, ",station");
+    return header;
+}
+
+std::string CsvLine(const LogRow& row, CsvColumns columns, std::string_view limits) {
+    std::string line = columns.limits ? CsvLineWithLimits(row, limits) : CsvLine(row);
+    if (columns.station) line.insert(line.find(','), "," + std::to_string(row.station));
+    return line;
+}
+
 } // namespace tk86::logger

@@ -32,6 +32,9 @@ inline QString FileProblem(const CsvResult& r, const QString& path) {
     case CsvFault::Socket:
         why = QCoreApplication::translate("frmLogger", "是套接字, 不是普通文件");
         break;
+    case CsvFault::OtherHeader:
+        why = QCoreApplication::translate("frmLogger", "表头与本次记录的列不同 (有无 station 列), 不续写");
+        break;
     case CsvFault::Locked: {
         why = QCoreApplication::translate("frmLogger", "另一个程序正在记录到此文件");
         const QString name = QString::fromLocal8Bit(LockHolderName(r.holder).c_str());

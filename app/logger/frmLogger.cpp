@@ -11,6 +11,7 @@
 #include "app/window/frmMain.h"
 #include "app/window/windowreads.h"
 #include "device/replies.h"
+#include "device/stationlist.h"
 #include "platform/clock.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,11 +38,23 @@ namespace {
 const QString Section = QStringLiteral("Config");
 const QString IntervalKey = QStringLiteral("LogInterval");
 const QString FileKey = QStringLiteral("LogFile");
+const QString StationsKey = QStringLiteral("LogStations");
 constexpr int DefaultInterval = 2;
 constexpr int SyncMs = 10000;
 
 QString App() {
     return tk86::ExecutableBaseName();
+}
+
+// Beside `path`, the first free name of "log-2.csv", "log-3.csv", ...
+QString FreeNameBeside(const QString& path) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    for (int n = 2;; ++n) {
+        const QString name = info.dir().filePath(QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix));
+        if (!QFileInfo::exists(name)) return name;
+    }
 }
 
 template <typename T> T* Named(T* widget, const char* name) {
@@ -70,6 +84,9 @@ frmLogger::frmLogger(frmMain& window)
     logFile->setText(
         tk86::GetSetting(App(), Section, FileKey, QDir::home().filePath(QStringLiteral("tk86-data.csv"))));
     logBrowse = Named(new QPushButton(this), "logBrowse");
+    // Empty: the window's station address, as typed when each read goes out.
+    logStations = Named(new QLineEdit(this), "logStations");
+    logStations->setText(tk86::GetSetting(App(), Section, StationsKey, QString()));
     // Its text may grow long (a file error): the window keeps its width and the text is shortened.
     logStats = Named(new tk86::ElidedLabel(this), "logStats");
     logChart = new tk86::logger::TrendChart(this);
@@ -78,6 +95,9 @@ frmLogger::frmLogger(frmMain& window)
     intervalLabel_ = new QLabel(this);
     run->addWidget(intervalLabel_);
     run->addWidget(logInterval);
+    stationsLabel_ = new QLabel(this);
+    run->addWidget(stationsLabel_);
+    run->addWidget(logStations);
     run->addWidget(logStart);
     run->addWidget(logStop);
     run->addSpacing(12);
@@ -129,17 +149,41 @@ void frmLogger::Refuse(std::function<QString()> why) {
     tk86::ShowMessage(why(), tk86::MsgIcon::Information, text::WindowTitle(), this);
 }
 
+std::vector<int> frmLogger::StationsToLog() {
+    const QString typed = logStations->text().trimmed();
+    if (typed.isEmpty()) return {0};
+    const tk86::StationList list = tk86::ParseStationList(typed.toStdString());
+    if (list.ok()) return list.stations;
+    Refuse([list, typed] { return text::BadStations(list, typed); });
+    return {};
+}
+
 bool frmLogger::StartLogging() {
     if (Logging()) return true;
-    const QString path = logFile->text().trimmed();
+    QString path = logFile->text().trimmed();
     if (path.isEmpty()) {
         Refuse(text::NoFile);
         return false;
     }
+    const std::vector<int> stations = StationsToLog();
+    if (stations.empty()) return false;
+    tk86::SaveSetting(App(), Section, StationsKey, logStations->text().trimmed());
     tk86::SaveSetting(App(), Section, FileKey, path);
     tk86::SaveSetting(App(), Section, IntervalKey, QString::number(logInterval->value()));
-    const auto opened = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString(),
-                                   AnySet(chart_->CurrentLimits()));
+    // One station is logged as before, without the station column, so its old files go on.
+    const bool stationColumn = stations.size() > 1;
+    auto opened = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString(),
+                             AnySet(chart_->CurrentLimits()), stationColumn);
+    if (opened.fault == tk86::logger::CsvFault::OtherHeader) {
+        const QString other = FreeNameBeside(path);
+        if (tk86::AskQuestion(text::OtherHeaderAsk(path, other), text::WindowTitle(), this)) {
+            path = other;
+            logFile->setText(path);
+            tk86::SaveSetting(App(), Section, FileKey, path);
+            opened = file_.Open(QDir::toNativeSeparators(path).toLocal8Bit().toStdString(),
+                                AnySet(chart_->CurrentLimits()), stationColumn);
+        }
+    }
     if (!opened.ok()) {
         fileNotice_.clear();
         Refuse([why = text::FileProblem(opened, path)] { return text::FileFailed(why); });
@@ -154,7 +198,14 @@ bool frmLogger::StartLogging() {
     syncTimer_->SetEnabled(true);
     // A run that ends within its start (the port closed, a request refused) never ran.
     starting_ = true;
-    cycle_->Start(logInterval->value());
+    fitNotice_ =
+        tk86::logger::CycleFits(stations.size(), logInterval->value())
+            ? QString()
+            : text::WontFit(
+                  stations.size(),
+                  std::chrono::duration<double>(tk86::logger::ExpectedCycle(stations.size())).count());
+    chart_->SetStations(stations);
+    cycle_->Start(logInterval->value(), stations);
     starting_ = false;
     ShowState();
     return Logging();
@@ -174,9 +225,7 @@ void frmLogger::OnRow(const tk86::logger::LogRow& row) {
     }
     if (const QString notice = text::FileNotice(written, filePath_); !notice.isEmpty()) fileNotice_ = notice;
     chart_->MarkLimits(row);
-    logChart->Append(
-        std::chrono::duration_cast<std::chrono::milliseconds>(row.time.time_since_epoch()).count(),
-        row.tenths);
+    chart_->AddRow(row);
 }
 
 void frmLogger::SyncFile() {
@@ -219,6 +268,7 @@ void frmLogger::ShowStats() {
         s += QStringLiteral("  ") + text::Running();
     else if (endText_)
         s += QStringLiteral("  ") + endText_();
+    if (!fitNotice_.isEmpty()) s += QStringLiteral("  ") + fitNotice_;
     if (!fileNotice_.isEmpty()) s += QStringLiteral("  ") + fileNotice_;
     logStats->SetText(s);
 }
@@ -229,6 +279,7 @@ void frmLogger::ShowState() {
     logStop->setEnabled(on);
     logInterval->setEnabled(!on);
     logFile->setEnabled(!on);
+    logStations->setEnabled(!on);
     logBrowse->setEnabled(!on);
     chart_->SetLogging(on);
     ShowStats();
@@ -264,6 +315,8 @@ void frmLogger::Retranslate() {
     logBrowse->setText(text::Browse());
     intervalLabel_->setText(text::Interval());
     fileLabel_->setText(text::File());
+    stationsLabel_->setText(text::Stations());
+    logStations->setPlaceholderText(text::StationsDefault());
     logChart->Retranslate();
     chart_->Retranslate();
     tk86::NameControls(this);

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class frmMain;
 class QLabel;
@@ -57,6 +58,8 @@ private:
     void ShowStats();
     void ShowState();
     void Refuse(std::function<QString()> why);
+    // The stations typed, {0} for the window's own; empty (and told why) for a bad list.
+    std::vector<int> StationsToLog();
     // The chart's menus and controls (frmLogger_chart.cpp).
     void SetUpChart(QVBoxLayout& layout);
 
@@ -67,6 +70,7 @@ private:
     QString filePath_; // the file logged into, as the user typed it
     QString fileError_;
     QString fileNotice_; // what was done to the file this run (a cut line dropped, a file made anew)
+    QString fitNotice_;  // the stations' reads are expected not to fit the interval
     // Why the last run ended, or did not start, in the language in use.
     std::function<QString()> endText_;
     bool starting_ = false;
@@ -77,6 +81,8 @@ private:
     QPushButton* logStart = nullptr;
     QPushButton* logStop = nullptr;
     QLineEdit* logFile = nullptr;
+    QLineEdit* logStations = nullptr;
+    QLabel* stationsLabel_ = nullptr;
     QPushButton* logBrowse = nullptr;
     tk86::ElidedLabel* logStats = nullptr;
     tk86::logger::TrendChart* logChart = nullptr;

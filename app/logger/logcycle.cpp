@@ -25,14 +25,19 @@ LogCycle::LogCycle(LogTarget& target, QObject* parent)
 
 void LogCycle::OnStepTimer() {
     stepTimer_->SetEnabled(false);
-    if (running_ && stage_ == Stage::Internal && !awaiting_) SendStep(LogRead::InternalTemperature);
+    if (!running_ || awaiting_) return;
+    if (stage_ == Stage::Internal)
+        SendStep(LogRead::InternalTemperature);
+    else if (stage_ == Stage::Temps)
+        BeginStation();
 }
 
 LogCycle::~LogCycle() = default;
 
-void LogCycle::Start(int intervalSeconds) {
+void LogCycle::Start(int intervalSeconds, std::vector<int> stations) {
     if (running_) return;
     stats_ = {};
+    stations_ = stations.empty() ? std::vector<int>{0} : std::move(stations);
     running_ = true;
     timer_->SetEnabled(false);
     timer_->SetInterval(intervalSeconds * 1000);
@@ -86,16 +91,21 @@ void LogCycle::RunDue() {
 }
 
 void LogCycle::BeginCycle() {
-    row_ = LogRow{wall_(), {}};
-    stage_ = Stage::Temps;
+    next_ = 0;
     target_.HoldPresses(true);
+    BeginStation();
+}
+
+void LogCycle::BeginStation() {
+    row_ = LogRow{wall_(), {}, stations_[next_]};
+    stage_ = Stage::Temps;
     SendStep(LogRead::Temperatures);
 }
 
 void LogCycle::SendStep(LogRead what) {
     pressing_ = true;
     sendFailed_ = false;
-    const bool sent = target_.Request(what);
+    const bool sent = target_.Request(what, stations_[next_]);
     pressing_ = false;
     if (!running_) return;
     if (!sent) {
@@ -144,10 +154,17 @@ void LogCycle::OnOutcome(const ReadOutcome& outcome) {
 }
 
 void LogCycle::FinishCycle() {
-    stage_ = Stage::Idle;
     emit RowReady(row_);
-    // A row whose handler stopped (it could not be written) is not counted.
-    if (running_) ++stats_.cycles;
+    if (!running_) return; // the row could not be written
+    if (++next_ < stations_.size()) {
+        // The next station's first read goes out from the event loop too, as the second read does.
+        stage_ = Stage::Temps;
+        stepTimer_->SetEnabled(true);
+        return;
+    }
+    stage_ = Stage::Idle;
+    // A cycle whose handler stopped (a row could not be written) is not counted.
+    ++stats_.cycles;
     // The user's presses go out now, between this cycle and the next.
     target_.HoldPresses(false);
     if (!running_) return;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The logger's cycle: every interval it reads the four channels and then the internal temperature
-// through the main window's request path, one request at a time, and hands over one row. Cycles
+// through the main window's request path, one request at a time, and hands over one row; with
+// several stations it does so for each in turn, a row each, each row stamped as its first read goes
+// out. A station that does not answer gets its row of empty cells and the next is asked. Cycles
 // never overlap: a cycle whose time comes while a request still awaits its reply waits for that
 // reply, and is skipped (and counted) when the next cycle falls due before it could start. (Two
 // reads take about a second by the window's reply rules, so at 1 s a plain "skip when busy" would
@@ -12,6 +14,7 @@
 #include <QObject>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace tk86 {
 class Timer;
@@ -27,6 +30,18 @@ enum class EndReason {
     NotSent,    // the window refused the request (a station address that is not one)
     FileFailed, // the row could not be written
 };
+
+// What a cycle of `stations` is expected to take by the window's reply timing: two reads each, a
+// read about half a second (the reply deadline's share and the quiet time that ends a reply).
+inline constexpr int ReadsPerStation = 2;
+inline constexpr std::chrono::milliseconds ExpectedRead{500};
+inline constexpr std::chrono::milliseconds ExpectedCycle(std::size_t stations) {
+    return ExpectedRead * ReadsPerStation * static_cast<long long>(stations);
+}
+// A cycle of `stations` is expected to end before the next falls due.
+inline constexpr bool CycleFits(std::size_t stations, int intervalSeconds) {
+    return ExpectedCycle(stations) <= std::chrono::seconds(intervalSeconds);
+}
 
 struct LogStats {
     int cycles = 0;  // rows kept (not one whose handler stopped logging)
@@ -44,8 +59,10 @@ public:
 
     // The time stamp of each row (the system clock unless a test sets one).
     void SetWallClock(WallClock clock) { wall_ = std::move(clock); }
-    // Starts with a cycle now, then one every interval.
-    void Start(int intervalSeconds);
+    // Starts with a cycle now, then one every interval. `stations` in the order read; {0} (the
+    // default) reads the window's station address as typed.
+    void Start(int intervalSeconds, std::vector<int> stations = {0});
+    const std::vector<int>& Stations() const { return stations_; }
     void Stop(EndReason reason = EndReason::User);
     bool Running() const { return running_; }
     const LogStats& Stats() const { return stats_; }
@@ -65,6 +82,7 @@ private:
     void OnTick();
     void OnStepTimer();
     void BeginCycle();
+    void BeginStation();
     void SendStep(LogRead what);
     void FinishCycle();
     // Starts the cycle that fell due while busy, once nothing is awaited.
@@ -82,6 +100,8 @@ private:
     bool sendFailed_ = false; // the request failed on the line
     bool awaiting_ = false;   // the next outcome answers this cycle's request
     bool due_ = false;        // a cycle fell due while busy
+    std::vector<int> stations_{0};
+    std::size_t next_ = 0; // the station of the row under way
     LogRow row_;
     LogStats stats_;
 };

@@ -47,8 +47,9 @@ struct ReadOutcome {
 class LogTarget {
 public:
     virtual ~LogTarget() = default;
-    // Sends the read; false when nothing went out.
-    virtual bool Request(LogRead what) = 0;
+    // Sends the read to `station` (1 to 255), or with 0 to the window's station address as typed;
+    // false when nothing went out. What the user typed stays as it is.
+    virtual bool Request(LogRead what, int station) = 0;
     // A request still awaits its reply (or the auto-search drives the port).
     virtual bool Busy() const = 0;
     virtual bool PortIsOpen() const = 0;

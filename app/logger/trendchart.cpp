@@ -165,9 +165,16 @@ void TrendChart::Retranslate() {
     xAxis->setLabel(text::TimeAxis());
     tempTitle_ = text::TempAxis();
     for (std::size_t s = 0; s < ValueCount; ++s)
-        names_[s] = s < 4 ? QStringLiteral("CH%1").arg(s + 1) : text::InternalSeries();
+        names_[s] = s < customNames_.size() ? customNames_[s]
+                    : s < 4                 ? QStringLiteral("CH%1").arg(s + 1)
+                                            : text::InternalSeries();
     ApplyAxes();
     Rebuild();
+}
+
+void TrendChart::SetSeriesNames(std::vector<QString> names) {
+    customNames_ = std::move(names);
+    Retranslate();
 }
 
 QSize TrendChart::sizeHint() const {

@@ -18,6 +18,7 @@
 #include <QRect>
 #include <array>
 #include <qcustomplot.h>
+#include <vector>
 
 class QTimer;
 
@@ -32,6 +33,9 @@ public:
     ~TrendChart() override;
     // The axis titles and the series' names in the language now chosen.
     void Retranslate();
+    // Names of the series in place of CH1 to CH4 and 设备温度 (the chart of one channel of several
+    // stations); none for those.
+    void SetSeriesNames(std::vector<QString> names);
 
     // One point a series; ms since the epoch. Drawn once the event loop runs, so a burst of points
     // (a record being loaded) costs one redraw.
@@ -132,6 +136,7 @@ private:
 
     QString tempTitle_;
     std::array<QString, ValueCount> names_;
+    std::vector<QString> customNames_;
 
     bool following_ = true;
     bool adjusting_ = false;

@@ -18,7 +18,7 @@ struct AccessibleName {
 };
 
 // Frames and labels are named by their own captions; the title label and the frames stay so.
-constexpr std::array<AccessibleName, 88> Names = {{
+constexpr std::array<AccessibleName, 89> Names = {{
     // The port panel and the station address of the requests
     {"ComboPort", QT_TRANSLATE_NOOP("AccessibleName", "串口")},
     {"Combt", QT_TRANSLATE_NOOP("AccessibleName", "PC 波特率")},
@@ -93,6 +93,7 @@ constexpr std::array<AccessibleName, 88> Names = {{
     {"Command23", QT_TRANSLATE_NOOP("AccessibleName", "清除通信监视器")},
     // The data logger
     {"logInterval", QT_TRANSLATE_NOOP("AccessibleName", "记录间隔(秒)")},
+    {"logStations", QT_TRANSLATE_NOOP("AccessibleName", "记录的站地址")},
     {"logStart", QT_TRANSLATE_NOOP("AccessibleName", "开始记录")},
     {"logStop", QT_TRANSLATE_NOOP("AccessibleName", "停止记录")},
     {"logFile", QT_TRANSLATE_NOOP("AccessibleName", "记录文件")},

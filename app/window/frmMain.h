@@ -65,6 +65,8 @@ public:
     // Presses a command button's row the way a click does (its refusals included); false when nothing
     // went out (a refusal, the port closed, a failed send).
     bool Press(const tk86::CommandRow& row);
+    // ... to `station` instead of the station address typed (which stays as it is).
+    bool Press(const tk86::CommandRow& row, int station);
     // A request still awaits its reply (or the auto-search or a profile run drives the port).
     bool Busy() const;
     // A request still awaits its reply.
@@ -165,7 +167,7 @@ private:
     bool SendRow(const tk86::CommandRow& row, const QString& text);
     void ShowLogger(); // actionDataLogger
     // The request text when the press may send; else the user is told why and gets nothing.
-    std::optional<QString> BuildOrRefuse(const tk86::CommandRow& row);
+    std::optional<QString> BuildOrRefuse(const tk86::CommandRow& row, int station = 0);
     void OnReception();  // oComm's OnComm
     void OnReplyTimer(); // Timer1's tick
     // Handles the bytes held now as the reply to the request awaited; `settling`: a new request is

@@ -48,6 +48,22 @@ private:
     std::uint16_t restart_;
 };
 
+// The controls, but the station address answers `station`: a read for another station of the
+// line, the typed address left alone.
+class StationInputs final : public tk86::CommandInputs {
+public:
+    StationInputs(const tk86::CommandInputs& in, int station) : in_(in), station_(std::to_string(station)) {}
+    std::string Text(std::string_view control) const override {
+        return control == tk86::StationControl ? station_ : in_.Text(control);
+    }
+    int Selection(std::string_view control) const override { return in_.Selection(control); }
+    std::uint16_t RestartValue() const override { return in_.RestartValue(); }
+
+private:
+    const tk86::CommandInputs& in_;
+    std::string station_;
+};
+
 const QString CrLf = QStringLiteral("\r\n");
 
 QString Hex(const tk86::ByteArray& bytes) {
@@ -68,8 +84,10 @@ void frmMain::ConnectCommands() {
 }
 
 // Builds the row's request; when it cannot be sent the user is told why and nothing else happens.
-std::optional<QString> frmMain::BuildOrRefuse(const tk86::CommandRow& row) {
-    const tk86::RequestResult result = tk86::BuildRequest(row, WindowInputs(this, RestartCode));
+std::optional<QString> frmMain::BuildOrRefuse(const tk86::CommandRow& row, int station) {
+    const WindowInputs inputs(this, RestartCode);
+    const tk86::RequestResult result = station == 0 ? tk86::BuildRequest(row, inputs)
+                                                    : tk86::BuildRequest(row, StationInputs(inputs, station));
     if (result.ok()) return QString::fromStdString(result.text);
     // The missing-selection box has no icon; the refusals of typed values are information.
     const auto icon =
@@ -105,6 +123,11 @@ bool frmMain::SendRow(const tk86::CommandRow& row, const QString& text) {
 
 bool frmMain::Press(const tk86::CommandRow& row) {
     const auto text = BuildOrRefuse(row);
+    return text && SendRow(row, *text);
+}
+
+bool frmMain::Press(const tk86::CommandRow& row, int station) {
+    const auto text = BuildOrRefuse(row, station);
     return text && SendRow(row, *text);
 }
 

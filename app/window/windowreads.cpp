@@ -64,9 +64,9 @@ WindowReads::WindowReads(frmMain& window, QObject* parent) : QObject(parent), wi
     connect(&window_, &frmMain::PortClosed, this, &WindowReads::PortClosed);
 }
 
-bool WindowReads::Request(logger::LogRead what) {
+bool WindowReads::Request(logger::LogRead what, int station) {
     const CommandRow* row = FindRead(PendingOf(what));
-    return row && window_.Press(*row);
+    return row && (station == 0 ? window_.Press(*row) : window_.Press(*row, station));
 }
 
 bool WindowReads::Busy() const {

@@ -20,7 +20,7 @@ class WindowReads final : public QObject, public logger::LogTarget, public Profi
 public:
     explicit WindowReads(frmMain& window, QObject* parent = nullptr);
 
-    bool Request(logger::LogRead what) override;
+    bool Request(logger::LogRead what, int station) override;
     bool Busy() const override;
     bool PortIsOpen() const override;
     void HoldPresses(bool hold) override;

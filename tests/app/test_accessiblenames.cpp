@@ -148,7 +148,7 @@ private slots:
         QMap<QString, QString> seen;
         const QList<QWidget*> controls = Controls(w_, logger_);
         // The form's controls, the logger's with its chart's, and the limits dialog with its fields.
-        QCOMPARE(controls.size(), 78 + 15 + 9);
+        QCOMPARE(controls.size(), 78 + 16 + 9);
         for (QWidget* control : controls) {
             const QString name = NameOf(control);
             QVERIFY2(!name.trimmed().isEmpty(), qPrintable(control->objectName()));

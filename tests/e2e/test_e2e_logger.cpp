@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The data logger on real time against tk86-sim: a minute of logging at 1 s, a module that has gone
-// mute, and the real program killed mid-run. Rows are checked against what the simulated module
-// serves: its four sensors' levels (CH1 a PT100 at 23.5 ℃) drifting by at most 1.2, the internal
-// temperature 30.0 ± 0.5.
+// mute, a line of modules logged station by station, and the real program killed mid-run. Rows are checked
+// against what the simulated module serves: its four sensors' levels (CH1 a PT100 at 23.5 ℃) drifting by at
+// most 1.2, the internal temperature 30.0 ± 0.5.
 #include "app/logger/frmLogger.h"
 #include "app/window/frmMain.h"
 #include "platform/settings.h"
@@ -52,13 +52,14 @@ QString ToolPath() {
 
 class TestE2ELogger : public QObject, tests::WindowDriver {
     Q_OBJECT
-    tk86::SimProcess sim_, mute_, killed_;
+    tk86::SimProcess sim_, mute_, killed_, line_;
     tests::TestSession session_;
     QTemporaryDir dir_;
     frmLogger* log_ = nullptr;
 
-    void StartLogging(const QString& path) {
-        log_->findChild<QSpinBox*>(QStringLiteral("logInterval"))->setValue(1);
+    void StartLogging(const QString& path, int interval = 1, const QString& stations = QString()) {
+        log_->findChild<QLineEdit*>(QStringLiteral("logStations"))->setText(stations);
+        log_->findChild<QSpinBox*>(QStringLiteral("logInterval"))->setValue(interval);
         log_->findChild<QLineEdit*>(QStringLiteral("logFile"))->setText(path);
         QVERIFY(log_->StartLogging());
     }
@@ -68,7 +69,10 @@ private slots:
         QVERIFY(dir_.isValid());
         QVERIFY2(sim_.Start(), qPrintable(tk86::SimProcess::ProgramPath()));
         QVERIFY(mute_.Start({"--fault", "mute"}));
-        qputenv("TK86_PORTS", (sim_.DevicePath() + QLatin1Char(',') + mute_.DevicePath()).toLocal8Bit());
+        QVERIFY(line_.Start({"--address", "1-3"}));
+        qputenv("TK86_PORTS", (sim_.DevicePath() + QLatin1Char(',') + mute_.DevicePath() + QLatin1Char(',') +
+                               line_.DevicePath())
+                                  .toLocal8Bit());
         w = std::make_unique<frmMain>();
         Edit("Slaveaddr")->setText("1");
         w->findChild<QAction*>(QStringLiteral("actionDataLogger"))->trigger();
@@ -79,6 +83,7 @@ private slots:
         w.reset();
         sim_.Stop();
         mute_.Stop();
+        line_.Stop();
         killed_.Stop();
     }
 
@@ -137,6 +142,57 @@ private slots:
         QCOMPARE(after.mid(0, lines.size()), lines);
         QCOMPARE(after.count(Header), 1);
         QVERIFY(!after.last().endsWith(QStringLiteral(",,,,,")));
+    }
+
+    // A line of three modules and a station that is not there: a row per station per cycle, in the
+    // order listed, the absent one's cells empty; the typed station address stays.
+    void lineOfModules() {
+        QVERIFY(Open(3));
+        const QString path = dir_.filePath(QStringLiteral("line.csv"));
+        StartLogging(path, 5, QStringLiteral("1,2,4,3"));
+        QTest::qWait(11000);
+        log_->StopLogging();
+        QCOMPARE(Edit("Slaveaddr")->text(), QStringLiteral("1"));
+        const QStringList lines = Lines(path);
+        QCOMPARE(lines.value(0), QStringLiteral("time,station,CH1,CH2,CH3,CH4,device_temp"));
+        const int rows = static_cast<int>(lines.size()) - 1;
+        QVERIFY2(rows >= 8, qPrintable(lines.join('|')));
+        const QStringList order = {"1", "2", "4", "3"};
+        for (int i = 1; i < lines.size(); ++i) {
+            QStringList cells = lines[i].split(QLatin1Char(','));
+            QCOMPARE(cells.value(1), order[(i - 1) % 4]);
+            cells.removeAt(1);
+            QVERIFY2(WholeRow().match(cells.join(',')).hasMatch(), qPrintable(lines[i]));
+            if (order[(i - 1) % 4] == QLatin1String("4")) {
+                QVERIFY2(lines[i].endsWith(QStringLiteral(",4,,,,,")), qPrintable(lines[i]));
+            } else {
+                QVERIFY2(std::abs(cells[1].toDouble() - 23.5) <= 1.25, qPrintable(lines[i]));
+                const double internal = cells[5].toDouble();
+                QVERIFY2(internal >= 29.5 && internal <= 30.5, qPrintable(lines[i]));
+            }
+        }
+        QVERIFY(log_->Cycle().Stats().missed >= 2 * (rows / 4));
+        QVERIFY(Count(QStringLiteral("02 03 00 28 00 04")) >= rows / 4);
+        QVERIFY(Count(QStringLiteral("03 03 00 20 00 01")) >= rows / 4);
+    }
+
+    // Three stations at 1 s cannot fit: said at the start, cycles skipped and counted, every row
+    // still whole.
+    void lineThatCannotFit() {
+        QVERIFY(Open(3));
+        const QString path = dir_.filePath(QStringLiteral("line-fast.csv"));
+        StartLogging(path, 1, QStringLiteral("1-3"));
+        QVERIFY(
+            log_->findChild<QLabel*>(QStringLiteral("logStats"))->text().contains(QStringLiteral("3 个站")));
+        QTest::qWait(7500);
+        const auto stats = log_->Cycle().Stats();
+        log_->StopLogging();
+        QVERIFY2(stats.skipped >= 1, qPrintable(QString::number(stats.skipped)));
+        QCOMPARE(stats.missed, 0);
+        const QStringList lines = Lines(path);
+        QVERIFY(lines.size() >= 7);
+        for (int i = 1; i < lines.size(); ++i)
+            QCOMPARE(lines[i].split(QLatin1Char(',')).value(1), QString::number((i - 1) % 3 + 1));
     }
 
     // The real program killed with SIGKILL while it logs: every line of the file is a whole row.

@@ -5,7 +5,8 @@
 // - even: the rest is the file, byte for byte (hostile);
 // - odd: the rest makes a log of this tool (the header and whole rows), then part of one more row
 //   and a run of NUL bytes, as a power cut leaves it; with bit 1 set, a log with the limits column.
-// Bit 2 asks for the limits column at the open.
+// Bit 2 asks for the limits column at the open; bit 3 asks for the station column (and a log of
+// this tool is then one of several stations).
 // Checked, independently of how the file is mended:
 // - the file's complete lines (up to its last line end) stay byte for byte;
 // - after them comes either the unfinished last line, ended, or nothing of it (dropped, and its
@@ -14,7 +15,9 @@
 // - then the header (only where the file is left empty) and the two rows, each a well-formed row;
 // - the rows have the limits cell exactly when the file has the column: a file left empty when it
 //   was asked for, else when its first line (at most 256 bytes with its line end) ends in `,limits`;
-// - a log of this tool, cut, comes out as the header and well-formed rows only.
+// - a log of this tool, cut, comes out as the header and well-formed rows only;
+// - a file whose first whole line is this log's header with the other station layout is refused
+//   and left byte for byte; the rows have the station cell exactly when it was asked for.
 #include "app/logger/csvfile.h"
 
 #include <cstdint>
@@ -38,19 +41,25 @@ void Check(bool ok, const char* what) {
 
 const std::string Header = "time,CH1,CH2,CH3,CH4,device_temp\n";
 const std::string LimitsHeader = "time,CH1,CH2,CH3,CH4,device_temp,limits\n";
+const std::string StationHeader = "time,station,CH1,CH2,CH3,CH4,device_temp\n";
+const std::string StationLimitsHeader = "time,station,CH1,CH2,CH3,CH4,device_temp,limits\n";
 
-bool WellFormedRow(const std::string& line, bool limits) {
-    static const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,(-?\d+(\.\d)?)?){5})");
-    static const std::regex marked(
-        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,(-?\d+(\.\d)?)?){5})"
-        R"(,(CH[1-4] (low|high)(;CH[1-4] (low|high))*)?)");
-    return std::regex_match(line, limits ? marked : row);
+const std::string& HeaderOf(bool station, bool limits) {
+    return station ? (limits ? StationLimitsHeader : StationHeader) : (limits ? LimitsHeader : Header);
+}
+
+bool WellFormedRow(const std::string& line, bool station, bool limits) {
+    const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)";
+    const std::string cells = R"((,(-?\d+(\.\d)?)?){5})";
+    const std::string marks = R"(,(CH[1-4] (low|high)(;CH[1-4] (low|high))*)?)";
+    const std::regex row(time + (station ? R"(,\d{1,3})" : "") + cells + (limits ? marks : ""));
+    return std::regex_match(line, row);
 }
 
 // The bytes a line of the log (a row, a header, a limits cell) can hold.
 bool LogByte(char c) {
     return (c >= '0' && c <= '9') || std::strchr("T-:.+,; ", c) ||
-           (c != '\0' && (LimitsHeader.find(c) != std::string::npos || std::strchr("highlow", c)));
+           (c != '\0' && (StationLimitsHeader.find(c) != std::string::npos || std::strchr("highlow", c)));
 }
 
 struct Bytes {
@@ -64,6 +73,7 @@ tk86::logger::LogRow RowFrom(Bytes& in) {
     tk86::logger::LogRow row;
     const long long ms = 1780308000000LL + in.Next() * 1000LL + in.Next();
     row.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(ms));
+    row.station = 1 + in.Next();
     for (auto& v : row.tenths) {
         const int hi = in.Next(), lo = in.Next();
         if (hi == 0xFF) continue; // a missing value
@@ -85,8 +95,12 @@ std::string MarksFrom(Bytes& in) {
     return marks;
 }
 
-std::string LineOf(const tk86::logger::LogRow& row, const std::string& marks, bool limits) {
-    return limits ? tk86::logger::CsvLineWithLimits(row, marks) : tk86::logger::CsvLine(row);
+std::string LineOf(const tk86::logger::LogRow& row, const std::string& marks, bool station, bool limits) {
+    if (!station) return limits ? tk86::logger::CsvLineWithLimits(row, marks) : tk86::logger::CsvLine(row);
+    // Written independently of CsvLine's columns: the station cell after the time.
+    std::string line = LineOf(row, marks, false, limits);
+    line.insert(line.find(','), "," + std::to_string(row.station));
+    return line;
 }
 
 // A folder of its own, removed with its file when the program ends.
@@ -121,17 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ours = data[0] & 1;
     const bool oursLimits = data[0] & 2;
     const bool ask = data[0] & 4;
+    const bool askStation = data[0] & 8;
     Bytes in{data + 1, size - 1};
     std::string before;
     if (ours) {
-        before = oursLimits ? LimitsHeader : Header;
+        before = HeaderOf(askStation, oursLimits);
         const int rows = in.Next() % 8;
         for (int i = 0; i < rows; ++i) {
             const tk86::logger::LogRow row = RowFrom(in);
-            before += LineOf(row, MarksFrom(in), oursLimits);
+            before += LineOf(row, MarksFrom(in), askStation, oursLimits);
         }
         const tk86::logger::LogRow last = RowFrom(in);
-        const std::string cut = LineOf(last, MarksFrom(in), oursLimits);
+        const std::string cut = LineOf(last, MarksFrom(in), askStation, oursLimits);
         before += cut.substr(0, static_cast<std::size_t>(in.Next()) % cut.size());
         before += std::string(static_cast<std::size_t>(in.Next()) * 37, '\0');
         // Cut anywhere, the header included, as a power cut may leave the file's end.
@@ -155,8 +170,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool column = false;
     {
         tk86::logger::CsvFile file;
-        opened = file.Open(path, ask);
+        opened = file.Open(path, ask, askStation);
+        // The first whole line, as the file held it, within the 256 bytes looked at.
+        std::string head;
+        if (const std::size_t end = before.find('\n'); end != std::string::npos && end < 256) {
+            head = before.substr(0, end);
+            if (!head.empty() && head.back() == '\r') head.pop_back();
+            head += '\n';
+        }
+        const bool other = head == HeaderOf(!askStation, false) || head == HeaderOf(!askStation, true);
+        if (other) {
+            Check(opened.fault == tk86::logger::CsvFault::OtherHeader,
+                  "a log of the other header was opened");
+            Check(ReadAll(path) == before, "a refused file was changed");
+            return 0;
+        }
         Check(opened.ok(), "a regular file was refused");
+        Check(file.HasStationColumn() == askStation, "the station column is not the one asked for");
         column = file.HasLimitsColumn();
         Check(file.Append(first, firstMarks).ok() && file.Append(second, secondMarks).ok(),
               "a row was refused");
@@ -196,12 +226,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Check(column == limits, "the limits column is not the file's");
-    const std::string& header = limits ? LimitsHeader : Header;
+    const std::string& header = HeaderOf(askStation, limits);
     if (empty) {
         Check(rest.compare(0, header.size(), header) == 0, "a file left empty has no header");
         rest = rest.substr(header.size());
     }
-    Check(rest == LineOf(first, firstMarks, limits) + LineOf(second, secondMarks, limits),
+    Check(rest ==
+              LineOf(first, firstMarks, askStation, limits) + LineOf(second, secondMarks, askStation, limits),
           "the rows are not the ones appended");
 
     if (ours) {
@@ -212,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t end = after.find('\n', from);
             Check(end != std::string::npos, "the file does not end with a line end");
             const std::string text = after.substr(from, end - from);
-            Check((line == 0 && text + "\n" == header) || WellFormedRow(text, limits),
+            Check((line == 0 && text + "\n" == header) || WellFormedRow(text, askStation, limits),
                   "a line is neither header nor row");
             from = end + 1;
             ++line;

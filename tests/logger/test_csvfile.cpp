@@ -171,6 +171,65 @@ private slots:
         QCOMPARE(Read(path), kept + line);
     }
     // A file made anew at the path is asked for the column as the first was.
+    // The station column is asked for, never taken from the file: a log of this tool whose header
+    // has it when not asked, or lacks it when asked, is refused and left as it is; a cut row of a
+    // log with it is dropped as any other.
+    void stationColumn_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("station");
+        QTest::addColumn<bool>("limits");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QByteArray>("kept"); // what comes before the new row
+        const QByteArray stations = "time,station,CH1,CH2,CH3,CH4,device_temp\n";
+        const QByteArray stationsLimits = "time,station,CH1,CH2,CH3,CH4,device_temp,limits\n";
+        const QByteArray row = "2026-01-01T00:00:00.000+00:00,3,1.0,2.0,3.0,4.0,5.0\n";
+        QTest::newRow("new file") << QByteArray() << true << false << false << stations;
+        QTest::newRow("new file with limits") << QByteArray() << true << true << false << stationsLimits;
+        QTest::newRow("appended") << stations + row << true << false << false << stations + row;
+        QTest::newRow("cut row dropped")
+            << stations + row + row.left(33) << true << false << false << stations + row;
+        QTest::newRow("cut after the station's value cells")
+            << stations + row + row.left(50) << true << false << false << stations + row;
+        QTest::newRow("cut header dropped") << stations.left(12) << true << false << false << stations;
+        QTest::newRow("limits kept") << stationsLimits << true << false << false << stationsLimits;
+        QTest::newRow("old header, stations asked") << Old << true << false << true << Old;
+        QTest::newRow("old header with limits, stations asked")
+            << QByteArray("time,CH1,CH2,CH3,CH4,device_temp,limits\n") << true << false << true
+            << QByteArray("time,CH1,CH2,CH3,CH4,device_temp,limits\n");
+        QTest::newRow("stations header, one asked")
+            << stations + row << false << false << true << stations + row;
+        QTest::newRow("refused with a cut row left alone")
+            << stations + row.left(20) << false << false << true << stations + row.left(20);
+        QTest::newRow("another program's file")
+            << QByteArray("a,b\n1,2\n") << true << false << false << QByteArray("a,b\n1,2\n");
+    }
+    void stationColumn() {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, station);
+        QFETCH(bool, limits);
+        QFETCH(bool, refused);
+        QFETCH(QByteArray, kept);
+        const QString path = PathFor(QStringLiteral("station-%1.csv").arg(QTest::currentDataTag()));
+        if (!before.isEmpty()) QVERIFY(Write(path, before));
+        CsvFile file;
+        const CsvResult opened = file.Open(Native(path), limits, station);
+        if (refused) {
+            QCOMPARE(opened.fault, CsvFault::OtherHeader);
+            QVERIFY(!file.IsOpen());
+            QCOMPARE(Read(path), kept);
+            return;
+        }
+        QVERIFY(opened.ok());
+        QCOMPARE(file.HasStationColumn(), station);
+        LogRow row = Row();
+        row.station = 7;
+        QVERIFY(file.Append(row).ok());
+        QByteArray line =
+            QByteArray::fromStdString(CsvLine(row, CsvColumns{station, file.HasLimitsColumn()}, {}));
+        QCOMPARE(Read(path), kept + line);
+        QVERIFY(line.startsWith("2026-06-01T10:00:00.000+00:00,7,0.1,0.2,"));
+    }
+
     void limitsColumnReopened() {
         const QString path = PathFor(QStringLiteral("limits-moved.csv"));
         CsvFile file;

@@ -9,14 +9,18 @@
 #include "codec/hexframe.h"
 #include "device/replies.h"
 #include "platform/filedialog.h"
+#include "platform/messagebox.h"
+#include "tests/support/session.h"
 #include "tests/support/windowfixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +65,8 @@ class TestLogger : public QObject {
     std::array<int, 4> channels_{};
     int internal_ = 0;
     bool muteTemps_ = false, muteInternal_ = false;
+    QSet<int> silent_;    // stations that do not answer
+    QList<int> stations_; // the station each read went to
     // What was written: the register each read asked for (0x28 temps, 0x20 internal, ...).
     QList<int> asked_;
 
@@ -80,7 +86,8 @@ class TestLogger : public QObject {
         c.removeFirst();
         return c;
     }
-    void Start(int interval) {
+    void Start(int interval, const QString& stations = QString()) {
+        tests::Ctl<QLineEdit>(w_, "logStations")->setText(stations);
         tests::Ctl<QSpinBox>(w_, "logInterval")->setValue(interval);
         tests::Ctl<QLineEdit>(w_, "logFile")->setText(path_);
         Click("logStart");
@@ -96,18 +103,25 @@ private slots:
         channels_ = {253, -100, 0, 1005};
         internal_ = 302;
         muteTemps_ = muteInternal_ = false;
+        silent_.clear();
+        stations_.clear();
         asked_.clear();
         fx_->lib.SetResponder(Port, [this](const tk86::ByteArray& written, int) {
             std::optional<tk86::FakeSerialLib::Reply> none;
             if (written.size() < 8 || written[1] != 0x03) return none;
             asked_.append(written[3]);
+            stations_.append(written[0]);
+            if (silent_.contains(written[0])) return none;
+            // Each station answers as itself, its channels a degree above the station before's.
+            const QString from = QStringLiteral("%1").arg(written[0], 2, 16, QLatin1Char('0'));
+            const int lift = (written[0] - 1) * 10;
             QString text;
             if (written[3] == 0x28 && !muteTemps_) {
-                text = QStringLiteral("01 03 08");
+                text = from + QStringLiteral(" 03 08");
                 for (int v : channels_)
-                    text += QLatin1Char(' ') + Word(v);
+                    text += QLatin1Char(' ') + Word(v + lift);
             } else if (written[3] == 0x20 && !muteInternal_) {
-                text = QStringLiteral("01 03 02 ") + Word(internal_);
+                text = from + QStringLiteral(" 03 02 ") + Word(internal_ + lift);
             } else if (written[3] == 0x21) {
                 text = QStringLiteral("01 03 02 12 34");
             } else {
@@ -128,6 +142,151 @@ private slots:
     void cleanup() {
         tk86::SetSaveFileHook({});
         fx_.reset();
+    }
+
+    // The stations to log: empty, the window's station address as typed (and today's header);
+    // a list, a row per station per cycle with the station column, each read sent to its station
+    // while Slaveaddr keeps what the user typed. The list is remembered.
+    void stations_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<int>>("sentTo");
+        QTest::newRow("the window's station")
+            << QString()
+            << QStringList{"time,CH1,CH2,CH3,CH4,device_temp",
+                           "2026-06-01T10:00:00.000+00:00,25.3,-10,0,100.5,30.2"}
+            << QList<int>{1, 1};
+        QTest::newRow("one station") << QStringLiteral("2")
+                                     << QStringList{"time,CH1,CH2,CH3,CH4,device_temp",
+                                                    "2026-06-01T10:00:00.000+00:00,26.3,-9,1,101.5,31.2"}
+                                     << QList<int>{2, 2};
+        QTest::newRow("several") << QStringLiteral(" 3, 1-2")
+                                 << QStringList{"time,station,CH1,CH2,CH3,CH4,device_temp",
+                                                "2026-06-01T10:00:00.000+00:00,3,27.3,-8,2,102.5,32.2",
+                                                "2026-06-01T10:00:ss.mmm+00:00,1,25.3,-10,0,100.5,30.2",
+                                                "2026-06-01T10:00:ss.mmm+00:00,2,26.3,-9,1,101.5,31.2"}
+                                 << QList<int>{3, 3, 1, 1, 2, 2};
+    }
+    void stations() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, lines);
+        QFETCH(QList<int>, sentTo);
+        qputenv("TZ", "UTC0");
+        tzset();
+        QVERIFY(tests::Ctl<QLineEdit>(w_, "logStations")->text().isEmpty());
+        Start(5, typed);
+        QVERIFY(log_->Logging());
+        fx_->clock.Advance(4000);
+        QStringList got = Lines();
+        // The later rows are stamped as their own first read goes out.
+        for (int i = 2; i < got.size(); ++i)
+            got[i].replace(17, 6, QStringLiteral("ss.mmm"));
+        QCOMPARE(got, lines);
+        QCOMPARE(stations_, sentTo);
+        QCOMPARE(Text("Slaveaddr"), QStringLiteral("1"));
+        QCOMPARE(tests::TestSession::Setting(QStringLiteral("LogStations")), typed.trimmed());
+        qunsetenv("TZ");
+        tzset();
+    }
+
+    // A station that does not answer among good ones: its row has empty cells, its reads count as
+    // missed, the others are logged.
+    void failingStation() {
+        silent_ = {2};
+        Start(5, QStringLiteral("1-3"));
+        fx_->clock.Advance(4500);
+        const QStringList lines = Lines();
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[1].contains(QStringLiteral(",1,25.3,")));
+        QCOMPARE(lines[2].mid(29), QStringLiteral(",2,,,,,"));
+        QVERIFY(lines[3].contains(QStringLiteral(",3,27.3,")));
+        QVERIFY(Stats().startsWith(QStringLiteral("周期: 1  缺失应答: 2  跳过: 0")));
+        // The chart shows one station at a time (the first at the start), or one series of each.
+        auto* station = tests::Ctl<QComboBox>(w_, "logStation");
+        QVERIFY(!station->isHidden());
+        QCOMPARE(station->count(), 3 + 5);
+        auto* chart = tests::Ctl<tk86::logger::TrendChart>(w_, "logChart");
+        QCOMPARE(chart->PointCount(), std::size_t{1});
+        QCOMPARE(chart->LegendText(0), QStringLiteral("CH1 25.3"));
+        station->setCurrentIndex(3);
+        emit station->activated(3);
+        QCOMPARE(chart->LegendText(0), QStringLiteral("站 1 25.3"));
+        QCOMPARE(chart->LegendText(2), QStringLiteral("站 3 27.3"));
+    }
+
+    // A list that is none is refused with the parser's reason, in the window's language, and
+    // logging does not start.
+    void badStations_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("twice") << QStringLiteral("1-5,3") << QStringLiteral("站列表 '1-5,3' 有误: 站 3 重复");
+        QTest::newRow("broadcast") << QStringLiteral("0")
+                                   << QStringLiteral("站列表 '0' 有误: '0': 0 是广播地址, 不是站");
+        QTest::newRow("downward") << QStringLiteral("8-5")
+                                  << QStringLiteral("站列表 '8-5' 有误: 范围 '8-5' 是降序的 (请从小到大写)");
+        QTest::newRow("empty item") << QStringLiteral("1,,2")
+                                    << QStringLiteral("站列表 '1,,2' 有误: 逗号之间为空");
+    }
+    void badStations() {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        Start(2, typed);
+        QVERIFY(!log_->Logging());
+        QCOMPARE(fx_->Texts(), QStringList{said});
+        QVERIFY(Stats().endsWith(said));
+        QVERIFY(asked_.isEmpty());
+        QVERIFY(!QFile::exists(path_));
+    }
+
+    // Reads that cannot fit the interval (two of about 0.5 s a station) are said when logging
+    // starts; the cycles that fall due meanwhile are skipped and counted.
+    void cycleCannotFit() {
+        Start(1, QStringLiteral("1-4"));
+        QVERIFY(Stats().contains(QStringLiteral("4 个站的读取约需 4 秒, 长于间隔: 周期将被跳过")));
+        fx_->clock.Advance(10000);
+        QVERIFY(log_->Cycle().Stats().skipped > 0);
+        QVERIFY(Lines().size() > 4);
+    }
+
+    // A log with the other header is not appended to: the logger asks to log beside it instead.
+    void otherHeader_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("declined") << false;
+    }
+    void otherHeader() {
+        QFETCH(bool, accept);
+        const QByteArray old = "time,CH1,CH2,CH3,CH4,device_temp\n2026-01-01T00:00:00.000+00:00,1,2,3,4,5\n";
+        QFile f(path_);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        f.close();
+        const QString beside = QString(path_).replace(QStringLiteral(".csv"), QStringLiteral("-2.csv"));
+        QFile::remove(beside);
+        QStringList asked;
+        tk86::SetQuestionHook([&](const QString& text, const QString&, const QString&, bool*) {
+            asked << text;
+            return accept;
+        });
+        Start(5, QStringLiteral("1,2"));
+        tk86::SetQuestionHook({});
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].contains(beside));
+        QFile back(path_);
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), old);
+        QCOMPARE(log_->Logging(), accept);
+        if (accept) {
+            QCOMPARE(tests::Ctl<QLineEdit>(w_, "logFile")->text(), beside);
+            fx_->clock.Advance(2000);
+            Click("logStop");
+            QFile made(beside);
+            QVERIFY(made.open(QIODevice::ReadOnly));
+            QVERIFY(made.readAll().startsWith("time,station,CH1,CH2,CH3,CH4,device_temp\n"));
+        } else {
+            QCOMPARE(fx_->Texts().size(), 1);
+            QVERIFY(fx_->Texts()[0].contains(QStringLiteral("表头与本次记录的列不同")));
+        }
+        QFile::remove(beside);
     }
 
     // A cycle at the start and one every interval: Command12's read, then Command37's, then the row

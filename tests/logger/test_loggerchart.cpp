@@ -227,7 +227,8 @@ private slots:
         Open(Write(QStringLiteral("stations.csv"), text));
         auto* station = tests::Ctl<QComboBox>(w_, "logStation");
         QVERIFY(!station->isHidden());
-        QCOMPARE(Entries(station), (QStringList{"2", "7"}));
+        QCOMPARE(Entries(station), (QStringList{"2", "7", "CH1, 所有站", "CH2, 所有站", "CH3, 所有站",
+                                                "CH4, 所有站", "设备温度, 所有站"}));
         QCOMPARE(chart_->PointCount(), std::size_t{4});
         QCOMPARE(chart_->LegendText(0), QStringLiteral("CH1 20.0"));
         QCOMPARE(Stats(), QStringLiteral("记录: 7 行  站 2: 4 行"));
@@ -236,6 +237,16 @@ private slots:
         QCOMPARE(chart_->PointCount(), std::size_t{3});
         QCOMPARE(chart_->LegendText(0), QStringLiteral("CH1 30.0"));
         QCOMPARE(Stats(), QStringLiteral("记录: 7 行  站 7: 3 行"));
+        // One channel of every station: a series a station, a point a cycle.
+        station->setCurrentIndex(2);
+        emit station->activated(2);
+        QCOMPARE(chart_->PointCount(), std::size_t{4});
+        QCOMPARE(chart_->LegendText(0), QStringLiteral("站 2 20.0"));
+        QVERIFY(chart_->LegendText(1).startsWith(QStringLiteral("站 7 ")));
+        QCOMPARE(Stats(), QStringLiteral("记录: 7 行"));
+        station->setCurrentIndex(0);
+        emit station->activated(0);
+        QCOMPARE(chart_->LegendText(0), QStringLiteral("CH1 20.0"));
         // One station again: no choice to make.
         Open(Write(QStringLiteral("one.csv"), Header + Rows(2)));
         QVERIFY(station->isHidden());
