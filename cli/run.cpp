@@ -14,6 +14,7 @@
 #include "device/stationlist.h"
 #include "device/valuetext.h"
 #include "platform/regularfile.h"
+#include "profile/fields.h"
 #include "profile/readback.h"
 #include "profile/values.h"
 #include "serial/portmap.h"
@@ -587,19 +588,6 @@ int RunProfileSave(const Invocation& inv) {
     return Exit::Ok;
 }
 
-QString FieldText(const profile::Settings& s, const QString& field) {
-    const QJsonDocument d = QJsonDocument::fromJson(profile::ToJson(s));
-    QJsonValue v = d.object();
-    for (const QString& part : field.split('.')) {
-        const auto m = QRegularExpression(QStringLiteral("^(\\w+)(?:\\[(\\d)\\])?$")).match(part);
-        v = v.toObject().value(m.captured(1));
-        if (!m.captured(2).isEmpty()) v = v.toArray().at(m.captured(2).toInt());
-    }
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble());
-    return QStringLiteral("-");
-}
-
 // The profile's text, from a regular file (never a pipe that would wait for ever or a device that
 // would never end) or from standard input for "-", at most a megabyte either way.
 std::optional<QByteArray> ReadProfile(const QString& file, const QString& shown) {
@@ -640,7 +628,7 @@ Applied WriteAndReadBack(Master& m, const profile::Settings& want,
     a.differences = profile::Differences(want, got);
     for (const QString& field : *a.differences)
         Err(QStringLiteral("%1 differs: the profile has %2, the module %3")
-                .arg(field, FieldText(want, field), FieldText(got, field)));
+                .arg(field, profile::FieldValue(want, field), profile::FieldValue(got, field)));
     a.code = a.differences->isEmpty() ? Exit::Ok : Exit::Failed;
     return a;
 }

@@ -84,8 +84,9 @@ private slots:
         const qint64 pid = holder.processId();
         const QString file = QDir(dir).filePath("LCK.." + sim.Path().mid(5).replace('/', '_'));
         {
+            // Over any file a program killed earlier left for an older terminal of this number.
             QFile lock(file);
-            QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+            QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
             lock.write(QByteArray::number(pid)); // bare, as socat -L writes it
         }
         const CliResult r = Cli(sim.Path(), {"read", "id"});
