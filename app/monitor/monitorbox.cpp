@@ -122,7 +122,7 @@ void MonitorBox::SetSelection(qsizetype anchor, qsizetype caret) {
 }
 
 QString MonitorBox::SelectedText() const {
-    return log_.Mid(SelectionStart(), SelectionEnd() - SelectionStart()).toString();
+    return log_.Mid(SelectionStart(), SelectionEnd() - SelectionStart());
 }
 
 void MonitorBox::SelectAll() {
@@ -147,7 +147,7 @@ qsizetype MonitorBox::ReplaceUnbounded(qsizetype from, qsizetype to, QStringView
     to = std::clamp<qsizetype>(to, from, Length());
     const qsizetype before = Length();
     const bool tellReader = ReaderListens();
-    const QString removedText = tellReader ? log_.Mid(from, to - from).toString() : QString();
+    const QString removedText = tellReader ? log_.Mid(from, to - from) : QString();
     if (to > from) {
         const auto change = log_.Remove(from, to - from);
         DropLayoutsFrom(change.line);
@@ -168,7 +168,7 @@ qsizetype MonitorBox::ReplaceUnbounded(qsizetype from, qsizetype to, QStringView
     viewport()->update();
     emit contentsChange(from, removed, added);
     if (tellReader) {
-        const QString addedText = log_.Mid(from, added).toString();
+        const QString addedText = log_.Mid(from, added);
         const int at = static_cast<int>(from);
         if (removed > 0 && added > 0) {
             QAccessibleTextUpdateEvent event(this, at, removedText, addedText);
@@ -205,7 +205,7 @@ qsizetype MonitorBox::UserEdit(qsizetype from, qsizetype to, QStringView text, M
     text = text.right(MaxLimit);
     // Recorded first, so that lines dropped by this very edit move or drop the step with the rest.
     QString inserted = text.contains(u'\r') ? MonitorLog::Normalized(text) : text.toString();
-    undo_.Record({from, log_.Mid(from, to - from).toString(), inserted}, kind);
+    undo_.Record({from, log_.Mid(from, to - from), inserted}, kind);
     return Replace(from, to, inserted);
 }
 
@@ -328,7 +328,7 @@ qsizetype MonitorBox::VerticalMove(qsizetype pos, int rows) {
 qsizetype MonitorBox::WordStart(qsizetype pos) const {
     const int line = log_.LineOf(pos);
     const qsizetype start = log_.LineStart(line);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, log_.Line(line).toString());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, log_.Line(line));
     words.setPosition(pos - start);
     if (words.isAtBoundary()) return pos;
     const qsizetype before = words.toPreviousBoundary();
@@ -338,7 +338,7 @@ qsizetype MonitorBox::WordStart(qsizetype pos) const {
 qsizetype MonitorBox::WordEnd(qsizetype pos) const {
     const int line = log_.LineOf(pos);
     const qsizetype start = log_.LineStart(line);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, log_.Line(line).toString());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, log_.Line(line));
     words.setPosition(pos - start);
     const qsizetype after = words.toNextBoundary();
     return after < 0 ? start + log_.LineLength(line) : start + after;
@@ -625,7 +625,7 @@ QVariant MonitorBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorPosition:
         return static_cast<int>(std::clamp<qsizetype>(anchor_ - start, 0, log_.LineLength(line)));
     case Qt::ImSurroundingText:
-        return log_.Line(line).toString();
+        return log_.Line(line);
     case Qt::ImCurrentSelection:
         return SelectedText();
     default:
