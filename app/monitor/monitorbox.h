@@ -167,11 +167,18 @@ private:
     int RowOf(qsizetype pos) const;
     qsizetype PositionAt(QPointF point) const;
     qsizetype PositionAtRow(int row, qreal x) const;
+    // The view's top at a scroll value, in whole pixels from the first row's.
+    qreal ViewTop(int value) const;
     qreal RowTop(int row) const;
     int VisibleRows() const;
     QRect CaretRectAt(qsizetype pos) const;
     void Reformat();
     void UpdateScrollBar();
+    // How far down from the viewport's top widgets in front of the box cover it, or -1 when what
+    // they cover is not a band along the top.
+    int CoveredTop() const;
+    // Marks the rows from line's first to the bottom of the view for drawing.
+    void UpdateFromLine(int line);
     void EnsureVisible(qsizetype pos);
     void RestartBlink();
 

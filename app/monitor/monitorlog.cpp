@@ -71,8 +71,8 @@ void MonitorLog::Decode(int line, QString& out) const {
     const qsizetype at = out.size();
     out.resize(at + chars);
     QChar* to = out.data() + at;
-    auto from = store_.begin() + ByteStart(line);
-    const auto byte = [&] { return static_cast<unsigned char>(*from++); };
+    auto from = static_cast<std::size_t>(ByteStart(line));
+    const auto byte = [&] { return static_cast<unsigned char>(store_[from++]); };
     switch (forms_[static_cast<std::size_t>(line)]) {
     case Form::Latin1:
         for (qsizetype i = 0; i < chars; ++i)
@@ -114,11 +114,12 @@ void MonitorLog::ReplaceLines(int first, int last, QStringView text) {
     // The store: the old bytes overwritten as far as they go, then the rest removed or added.
     const auto newBytes = static_cast<qsizetype>(encoded.size()), oldBytes = byteTo - byteFrom;
     const qsizetype common = std::min(newBytes, oldBytes);
-    std::copy(encoded.begin(), encoded.begin() + common, store_.begin() + byteFrom);
+    for (qsizetype i = 0; i < common; ++i)
+        store_[static_cast<std::size_t>(byteFrom + i)] = encoded[static_cast<std::size_t>(i)];
     if (oldBytes > common)
-        store_.erase(store_.begin() + byteFrom + common, store_.begin() + byteTo);
+        store_.erase(static_cast<std::size_t>(byteFrom + common), static_cast<std::size_t>(byteTo));
     else
-        store_.insert(store_.begin() + byteFrom + common, encoded.begin() + common, encoded.end());
+        store_.insert(static_cast<std::size_t>(byteFrom + common), encoded.begin() + common, encoded.end());
     const auto lines = charStarts.size();
     starts_.Erase(f + 1, static_cast<std::size_t>(last) + 1);
     starts_.AddFrom(f + 1, text.size() - (charTo - charFrom));
@@ -126,8 +127,8 @@ void MonitorLog::ReplaceLines(int first, int last, QStringView text) {
     bytes_.Erase(f + 1, static_cast<std::size_t>(last) + 1);
     bytes_.AddFrom(f + 1, newBytes - oldBytes);
     bytes_.Insert(f + 1, lines, [&](std::size_t k) { return byteStarts[k]; });
-    forms_.erase(forms_.begin() + first, forms_.begin() + last + 1);
-    forms_.insert(forms_.begin() + first, forms.begin(), forms.end());
+    forms_.erase(f, static_cast<std::size_t>(last) + 1);
+    forms_.insert(f, forms.begin(), forms.end());
     length_ += text.size() - (charTo - charFrom);
 }
 
@@ -156,8 +157,9 @@ MonitorLog::LineChange MonitorLog::Remove(qsizetype pos, qsizetype count) {
 
 MonitorLog::LineChange MonitorLog::SetText(QStringView text) {
     const int before = LineCount();
-    std::deque<char>().swap(store_);
-    std::deque<Form>(1, Form::Latin1).swap(forms_);
+    store_.clear();
+    forms_.clear();
+    forms_.push_back(Form::Latin1);
     starts_.Reset();
     starts_.PushBack(0);
     bytes_.Reset();

@@ -8,11 +8,11 @@
 // The line breaks themselves are not stored. Positions count characters, each line break as one, in
 // 64 bits; line numbers are int, since the box keeps its log far below 2^31 characters (see
 // MonitorBox::MaxLimit).
+#include "app/monitor/chunkedarray.h"
 #include "app/monitor/offsetcolumn.h"
 
 #include <QString>
 #include <QStringView>
-#include <deque>
 #include <optional>
 #include <string>
 
@@ -84,9 +84,9 @@ private:
     // Lines first to last are replaced by the lines of text (with '\n' between them).
     void ReplaceLines(int first, int last, QStringView text);
 
-    std::deque<char> store_;      // every line in its form, one after another
+    ChunkedArray<char> store_;    // every line in its form, one after another
     OffsetColumn starts_, bytes_; // each line's first character and first stored byte
-    std::deque<Form> forms_;
+    ChunkedArray<Form> forms_;
     qsizetype length_ = 0;
 };
 

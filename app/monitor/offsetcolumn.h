@@ -6,10 +6,11 @@
 // and dropping the first entries touches only those. So a log trimmed at its front, or grown at its
 // end, costs what the change itself is, however many lines it holds. Every offset must stay below
 // 2^32, as the monitor's limits keep them.
+#include "app/monitor/chunkedarray.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 
 namespace tk86 {
 
@@ -22,14 +23,11 @@ public:
     void PushBack(qint64 value) { v_.push_back(Stored(value)); }
     // Inserts count entries at i, the k-th of them value(k).
     template <typename F> void Insert(std::size_t i, std::size_t count, F value) {
-        v_.insert(v_.begin() + static_cast<std::ptrdiff_t>(i), count, 0);
+        v_.insert(i, count, 0);
         for (std::size_t k = 0; k < count; ++k)
             v_[i + k] = Stored(value(k));
     }
-    void Erase(std::size_t from, std::size_t to) {
-        v_.erase(v_.begin() + static_cast<std::ptrdiff_t>(from),
-                 v_.begin() + static_cast<std::ptrdiff_t>(to));
-    }
+    void Erase(std::size_t from, std::size_t to) { v_.erase(from, to); }
     // Adds delta to every entry from i on.
     void AddFrom(std::size_t i, qint64 delta) {
         const auto d = static_cast<std::uint32_t>(delta);
@@ -53,7 +51,7 @@ public:
     }
     // Empties the column and gives its memory back.
     void Reset() {
-        std::deque<std::uint32_t>().swap(v_);
+        v_.clear();
         base_ = 0;
     }
 
@@ -71,7 +69,7 @@ private:
         return low;
     }
 
-    std::deque<std::uint32_t> v_;
+    ChunkedArray<std::uint32_t> v_;
     std::uint32_t base_ = 0;
 };
 
