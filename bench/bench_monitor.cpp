@@ -84,8 +84,16 @@ int Child(const Sizes& n) {
     Fill(append, n.block, n.far);
     const long after = bench::RssKb();
     const Cost late = TimeBlock(append, n.block);
-    std::printf("first %f\nlate %f\nlatepainted %f\nlatepaintedmean %f\nmemory %f\n", first.call, late.call,
-                late.painted, late.paintedMean, (after - before) / 1024.0);
+    // The floor under the repaint: an opaque widget of the monitor's size in the same window, a strip
+    // of two rows drawn anew each time, on the same server.
+    QWidget strip(&w);
+    strip.setGeometry(16, 600 - 107, 670, 105);
+    strip.setAutoFillBackground(true);
+    strip.show();
+    bench::RunEventsFor(100);
+    const Cost floor = TimeBlock([&] { strip.update(0, 70, 670, 35); }, n.block);
+    std::printf("first %f\nlate %f\nlatepainted %f\nlatepaintedmean %f\nfloor %f\nmemory %f\n", first.call,
+                late.call, late.painted, late.paintedMean, floor.painted, (after - before) / 1024.0);
     return 0;
 }
 
@@ -194,7 +202,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("xcb"));
     const int runs = quick ? 1 : 3;
-    std::vector<double> first, late, painted, paintedMean, peer, ratio, memory;
+    std::vector<double> first, late, painted, paintedMean, floor, peer, ratio, memory;
     std::vector<double> limitMemory, limitPeak, slowest, slowestTrim, slowestWall, trims;
     double limitChars = 0;
     for (int r = 0; r < runs; ++r) {
@@ -208,6 +216,7 @@ int main(int argc, char** argv) {
         late.push_back(v[QStringLiteral("late")]);
         painted.push_back(v[QStringLiteral("latepainted")] / 1000.0);
         paintedMean.push_back(v[QStringLiteral("latepaintedmean")] / 1000.0);
+        floor.push_back(v[QStringLiteral("floor")] / 1000.0);
         peer.push_back(p[QStringLiteral("peerpainted")] / 1000.0);
         ratio.push_back(v[QStringLiteral("late")] / v[QStringLiteral("first")]);
         memory.push_back(v[QStringLiteral("memory")]);
@@ -230,9 +239,11 @@ int main(int argc, char** argv) {
     bench::Row(QStringLiteral("Monitor append with the repaint it causes (%1), entries %2, the median entry")
                    .arg(platform, far),
                bench::Show(p, 3, QStringLiteral("ms"), runs) +
-                   QStringLiteral(" (mean %1 ms); QPlainTextEdit %2")
+                   QStringLiteral(" (mean %1 ms); QPlainTextEdit %2; the server's floor (an opaque strip "
+                                  "of two rows drawn anew) %3 ms")
                        .arg(bench::Num(bench::SpreadOf(paintedMean).median, 3),
-                            bench::Show(bench::SpreadOf(peer), 3, QStringLiteral("ms"), runs)),
+                            bench::Show(bench::SpreadOf(peer), 3, QStringLiteral("ms"), runs),
+                            bench::Num(bench::SpreadOf(floor).median, 3)),
                QStringLiteral("under 0.2 ms an entry on xcb"),
                platform == QLatin1String("xcb") && p.median < 0.2);
     bench::Row(QStringLiteral("Monitor append, late / early"), bench::Show(q, 2, QStringLiteral("×"), runs),
