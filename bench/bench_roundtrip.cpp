@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int ReplyBytes = 3 + 4 * 2 + 2; // 01 03 08, four values of two bytes and the trailer
-constexpr double BitsPerCharacter = 10; // 8 data bits, no parity, 1 stop bit
+constexpr double BitsPerCharacter = 10;   // 8 data bits, no parity, 1 stop bit
 constexpr double PollMs = 50;
 constexpr double QuietMs = 100; // the line quiet this long (more than this, by the ms counter) announces
 constexpr double ReplyTimerMs = 300;
@@ -98,7 +98,8 @@ std::vector<Trip> RoundTrips(frmMain& w, int port, int rate, int count) {
     auto* poll = w.findChild<tk86::Timer*>(QStringLiteral("timerPCComm"));
     if (!poll) bench::Broken(QStringLiteral("no poll timer"));
     std::vector<double> ticks;
-    const auto tickConn = QObject::connect(poll, &tk86::Timer::Tick, [&] { ticks.push_back(bench::NowMs()); });
+    const auto tickConn =
+        QObject::connect(poll, &tk86::Timer::Tick, [&] { ticks.push_back(bench::NowMs()); });
 
     QLineEdit* channels[] = {Find<QLineEdit>(w, "CH1"), Find<QLineEdit>(w, "CH2"), Find<QLineEdit>(w, "CH3"),
                              Find<QLineEdit>(w, "CH4")};
@@ -214,13 +215,14 @@ int main(int argc, char** argv) {
         // What each read takes beyond its own fixed time: the line, the poll's phase, the quiet
         // line and the reply timer, with the poll's ticks as they came.
         const auto o = bench::SpreadOf(overheads[rate]);
-        bench::Row(QStringLiteral("Round trip at %1 bit/s: each read's overhead beyond its fixed time (line %2 ms, "
-                                  "the poll's phase, 100 ms quiet, 300 ms reply timer)")
-                       .arg(rate)
-                       .arg(bench::Num(plan.lineMs, 1)),
-                   bench::Show(o, 2, QStringLiteral("ms"), overheads[rate].size(), QStringLiteral("reads")),
-                   QStringLiteral("median under 2 ms, every read under %1 ms").arg(LateMs),
-                   o.median < 2 && o.max < LateMs);
+        bench::Row(
+            QStringLiteral("Round trip at %1 bit/s: each read's overhead beyond its fixed time (line %2 ms, "
+                           "the poll's phase, 100 ms quiet, 300 ms reply timer)")
+                .arg(rate)
+                .arg(bench::Num(plan.lineMs, 1)),
+            bench::Show(o, 2, QStringLiteral("ms"), overheads[rate].size(), QStringLiteral("reads")),
+            QStringLiteral("median under 2 ms, every read under %1 ms").arg(LateMs),
+            o.median < 2 && o.max < LateMs);
     }
     return 0;
 }

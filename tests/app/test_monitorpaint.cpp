@@ -76,10 +76,12 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (int i = 0; i < 40; ++i) {
-            box->AppendText(u"接收: \r\n01 03 08 00 FA 00 FB 00 FC 00 FD %1\r\n"_s.arg(i, 2, 16, QChar(u'0')));
+            box->AppendText(
+                u"接收: \r\n01 03 08 00 FA 00 FB 00 FC 00 FD %1\r\n"_s.arg(i, 2, 16, QChar(u'0')));
             if (!scrolledBack) box->SetCaretPosition(box->Length());
             if (i == 20 && selection) box->SetSelection(box->Length() - 30, box->Length() - 5);
-            if (i == 20 && scrolledBack) box->verticalScrollBar()->setValue(box->verticalScrollBar()->value() - 3);
+            if (i == 20 && scrolledBack)
+                box->verticalScrollBar()->setValue(box->verticalScrollBar()->value() - 3);
             QCoreApplication::processEvents();
         }
         QTRY_COMPARE(Uncovered(Shown(*box), hidden), Uncovered(Fresh(*box), hidden));
