@@ -214,8 +214,10 @@ int main(int argc, char** argv) {
                open.Wakeups() <= PollWakeups + 1 && open.Cpu() < 0.5);
     // While it logs, the window wakes for its poll, for each byte of a reply (the serial library
     // reads them as the line delivers them: 13 bytes of the four channels and 7 of the internal
-    // temperature each second), and for the cycle's own timers and repaints.
-    const double replyBytes = (3 + 4 * 2 + 2) + (3 + 2 + 2), cycle = 10;
+    // temperature each second), for the cycle's timers (the cycle's own, the step between its two
+    // reads and a reply timer for each) and for its screen updates (each request and each reply in
+    // the monitor, each reply's values: six, each waking the X reader thread and the window once).
+    const double replyBytes = (3 + 4 * 2 + 2) + (3 + 2 + 2), cycle = 4 + 6 * 2;
     bench::Row(
         QStringLiteral(
             "Logging every second from tk86-sim at 9600 bit/s: wake-ups and CPU of the whole process"),

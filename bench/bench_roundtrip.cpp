@@ -2,13 +2,12 @@
 // The round trip of the read a user makes most, the four channels at once (Command12), in the window
 // against tk86-sim, at 9600 and 115200 bit/s: click to the four values shown in CH1 to CH4, against
 // the schedule the line and the window's timing rules set, and each read's overhead beyond that
-// fixed timing: the program's own work and its timers' lateness. The reads are made in several runs,
+// fixed timing: the program's own work and its reply timer's lateness. The reads are made in several runs,
 // each in a fresh process that holds the window alone.
 #include "app/startup/appsetup.h"
 #include "app/window/frmMain.h"
 #include "bench/benchutil.h"
 #include "platform/messagebox.h"
-#include "platform/timer.h"
 #include "serial/cComm.h"
 #include "sim/framer.h"
 #include "sim/simfixture.h"
@@ -20,7 +19,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 namespace {
@@ -42,7 +40,7 @@ constexpr int LateMs = 15;
 // every 50 ms at its own phase, so the first poll after the last byte comes 0 to 50 ms later; the
 // line counts as quiet at the poll that finds more than 100 ms since that one: the third after it
 // when the millisecond counter has moved on by 101, else the fourth. The window's reply timer then
-// runs 300 ms. With the poll's ticks seen, each read's own fixed time follows from the same rules.
+// runs 300 ms: each read's values are due 300 ms after its reply was announced.
 struct Schedule {
     double lineMs; // from the click to the reply's last byte
     double earliest() const { return lineMs + QuietMs + ReplyTimerMs; }
@@ -68,18 +66,11 @@ struct Trip {
     double overhead = 0; // beyond the fixed time of this read, at its poll's phase
 };
 
-// The fixed time of a read clicked at clicked, from the poll's ticks: the poll that reads the reply's
-// last byte, the poll after it that finds the line quiet for more than QuietMs by the millisecond
-// counter, and the reply timer after that.
-double FixedShownAt(double clicked, double lineMs, const std::vector<double>& ticks) {
-    const double lastByte = clicked + lineMs;
-    for (std::size_t i = 0; i < ticks.size(); ++i) {
-        if (ticks[i] < lastByte) continue;
-        for (std::size_t k = i + 1; k < ticks.size(); ++k)
-            if (std::floor(ticks[k]) - std::floor(ticks[i]) > QuietMs) return ticks[k] + ReplyTimerMs;
-        break;
-    }
-    return -1;
+// Where the values of a read should show, by the window's fixed timing: its reply timer's 300 ms
+// after the port object announced the reply. When that announcement comes (the line quiet for more
+// than 100 ms at a poll) depends on the poll's phase; the schedule row checks it.
+double FixedShownAt(double announcedAt) {
+    return announcedAt + ReplyTimerMs;
 }
 
 std::vector<Trip> RoundTrips(frmMain& w, int port, int rate, int count) {
@@ -94,12 +85,10 @@ std::vector<Trip> RoundTrips(frmMain& w, int port, int rate, int count) {
     if (w.findChild<tk86::cComm*>(QStringLiteral("oComm"))->PortOpen() != -1)
         bench::Broken(QStringLiteral("COM%1 did not open at %2").arg(port).arg(rate));
 
-    // The poll's ticks, as the window's port object gets them.
-    auto* poll = w.findChild<tk86::Timer*>(QStringLiteral("timerPCComm"));
-    if (!poll) bench::Broken(QStringLiteral("no poll timer"));
-    std::vector<double> ticks;
-    const auto tickConn =
-        QObject::connect(poll, &tk86::Timer::Tick, [&] { ticks.push_back(bench::NowMs()); });
+    // The port object's announcements of a reply.
+    double announcedAt = 0;
+    const auto announceConn = QObject::connect(w.findChild<tk86::cComm*>(QStringLiteral("oComm")),
+                                               &tk86::cComm::OnComm, [&] { announcedAt = bench::NowMs(); });
 
     QLineEdit* channels[] = {Find<QLineEdit>(w, "CH1"), Find<QLineEdit>(w, "CH2"), Find<QLineEdit>(w, "CH3"),
                              Find<QLineEdit>(w, "CH4")};
@@ -116,12 +105,11 @@ std::vector<Trip> RoundTrips(frmMain& w, int port, int rate, int count) {
                 armed = false;
             }
         }));
-    const double lineMs = ScheduleAt(rate).lineMs;
     std::vector<Trip> trips;
     for (int i = 0; i < count; ++i) {
         // A varying pause, so that clicks fall at every phase of the 50 ms polls.
         bench::RunEventsFor(60 + (i * 19) % 50);
-        shownAt = 0;
+        shownAt = announcedAt = 0;
         const double clicked = bench::NowMs();
         armed = false;
         read->click();
@@ -129,13 +117,12 @@ std::vector<Trip> RoundTrips(frmMain& w, int port, int rate, int count) {
         if (!bench::RunEventsFor(3000, [&] { return shownAt > 0; }))
             bench::Broken(
                 QStringLiteral("no values shown at %1 bit/s; monitor: %2").arg(rate).arg(w.MonitorText()));
-        const double fixed = FixedShownAt(clicked, lineMs, ticks);
-        if (fixed < 0) bench::Broken(QStringLiteral("no poll found the reply at %1 bit/s").arg(rate));
-        trips.push_back({shownAt - clicked, shownAt - fixed});
+        if (announcedAt <= clicked) bench::Broken(QStringLiteral("no reply announced at %1 bit/s").arg(rate));
+        trips.push_back({shownAt - clicked, shownAt - FixedShownAt(announcedAt)});
     }
     for (const auto& c : conns)
         QObject::disconnect(c);
-    QObject::disconnect(tickConn);
+    QObject::disconnect(announceConn);
     Find<QPushButton>(w, "cmdClosePort")->click();
     return trips;
 }
@@ -212,12 +199,14 @@ int main(int argc, char** argv) {
                        .arg(EarlyMs)
                        .arg(LateMs),
                    met);
-        // What each read takes beyond its own fixed time: the line, the poll's phase, the quiet
-        // line and the reply timer, with the poll's ticks as they came.
+        // What each read takes beyond the window's fixed timing: from the reply's announcement (the
+        // line, the poll's phase and the quiet line behind it) and the 300 ms reply timer to the
+        // values shown.
         const auto o = bench::SpreadOf(overheads[rate]);
         bench::Row(
-            QStringLiteral("Round trip at %1 bit/s: each read's overhead beyond its fixed time (line %2 ms, "
-                           "the poll's phase, 100 ms quiet, 300 ms reply timer)")
+            QStringLiteral("Round trip at %1 bit/s: each read's overhead beyond its fixed time (the reply "
+                           "announced after %2 ms on the line, the poll's phase and 100 ms quiet; then the "
+                           "300 ms reply timer)")
                 .arg(rate)
                 .arg(bench::Num(plan.lineMs, 1)),
             bench::Show(o, 2, QStringLiteral("ms"), overheads[rate].size(), QStringLiteral("reads")),
