@@ -6,8 +6,13 @@ unchanged, under a family name of the program's own so that it never stands in f
 anywhere else.
 
 usage: subset_font.py SOURCE FAMILY STYLE OUTPUT NEW_FAMILY TEXT_FILE...
-SOURCE may be a collection; the face is picked by its family and style names.
+       subset_font.py --chars OUTPUT TEXT_FILE...
+SOURCE may be a collection; the face is picked by its family and style names. The second form only
+writes the set of characters the texts hold, and leaves OUTPUT untouched when that set is the one it
+already holds: the build cuts the font again only when the set changes, not at every edit of a
+source that holds texts.
 """
+import os
 import sys
 
 from fontTools import subset, ttLib
@@ -31,7 +36,21 @@ def wanted_text(paths):
     return ''.join(sorted(chars))
 
 
+def write_chars(output, paths):
+    chars = wanted_text(paths)
+    if os.path.exists(output):
+        with open(output, encoding='utf-8') as f:
+            if f.read() == chars:
+                return
+    with open(output + '.new', 'w', encoding='utf-8') as f:
+        f.write(chars)
+    os.replace(output + '.new', output)
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == '--chars':
+        write_chars(sys.argv[2], sys.argv[3:])
+        return
     if len(sys.argv) < 7:
         sys.exit(__doc__)
     source, family, style, output, new_family = sys.argv[1:6]

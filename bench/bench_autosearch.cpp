@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The auto-search over the production serial layer: a missing port, a silent port and tk86-sim on
-// the third port, from StartAutoDetect to AllOK, against the sum of the waits the engine is built on.
+// the third port, from StartAutoDetect to AllOK, against the sum of the waits its rules give,
+// computed here from the rate list, the reply wait rule and the reply's timing.
 #include "bench/benchutil.h"
 #include "codec/hexframe.h"
 #include "detect/cAutoComm.h"
@@ -13,38 +14,57 @@
 #include "sim/simfixture.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int ModuleRate = 9600;
 constexpr int ModulePort = 3;
 constexpr int ProbeBytes = 8;  // 00 03 00 00 00 05 and the trailer
-constexpr int ReplyBytes = 15; // five registers
+constexpr int ReplyBytes = 15; // 00 03 0A, five registers and the trailer
 constexpr double BitsPerCharacter = 10;
-constexpr double MeanPollWaitMs = 25; // bytes wait half a poll on average before they are read
-constexpr double AnnounceMs = 150;    // the third poll after the last that read bytes
-constexpr int NoCodeRate = 56000;     // no line code: its attempt fails at once
 
-// Sum of the waits: the first step, then each attempt's wait and the step after it; the answering
-// attempt waits for the reply on the line, its announcement and the settle interval.
-double ExpectedMs(const tk86::cAutoComm& engine) {
-    double ms = tk86::cAutoComm::SettleInterval;
-    ms += tk86::cAutoComm::StepInterval; // the missing port: one attempt that fails to open
-    for (const std::int32_t rate : engine.BaudList()) {
-        if (rate != NoCodeRate) ms += engine.AttemptWait(rate);
-        ms += tk86::cAutoComm::StepInterval;
-    }
-    for (const std::int32_t rate : engine.BaudList()) {
+// The search's rules, written here from its description rather than taken from the engine: the
+// rates it tries on each port in order; 56000 bit/s has no line code, so its attempt fails at once
+// and the next rate follows; a port that does not open ends its scan at once.
+constexpr int SearchRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200};
+constexpr int NoCodeRate = 56000;
+constexpr double FirstStepMs = 300; // from the start to the first attempt
+constexpr double StepMs = 10;       // from the end of an attempt to the next
+constexpr double SettleMs = 300;    // from a reply's announcement to the result
+// An attempt waits four and a half times the probe's time on the line at ten bits a character, to
+// the nearest millisecond (a half to the even one), at least 100 ms; and then the time the port
+// object takes to announce a reply that came at the end of that wait: the line quiet for more than
+// 100 ms, as its 50 ms poll sees it, at the third poll after the one that read the last byte.
+constexpr double PollMs = 50, QuietMs = 100, AnnouncePolls = 3;
+
+double AttemptWaitMs(int rate) {
+    const double exact = ProbeBytes * BitsPerCharacter * 4.5 * 1000.0 / rate;
+    const double wait = std::max(100.0, std::nearbyint(exact)); // the default rounding: half to even
+    return wait + QuietMs + AnnouncePolls * PollMs;
+}
+
+// The sum of the waits: the first step; the missing port's one attempt; every rate of the silent
+// port; the rates of the module's port before its own; then the module's reply on the line, the
+// poll that finds it (half a poll late on average), its announcement and the settle interval.
+double ExpectedMs() {
+    double ms = FirstStepMs;
+    ms += StepMs; // the missing port: one attempt that fails to open
+    for (const int rate : SearchRates)
+        ms += (rate == NoCodeRate ? 0 : AttemptWaitMs(rate)) + StepMs;
+    for (const int rate : SearchRates) {
         if (rate == ModuleRate) break;
-        if (rate != NoCodeRate) ms += engine.AttemptWait(rate);
-        ms += tk86::cAutoComm::StepInterval;
+        ms += (rate == NoCodeRate ? 0 : AttemptWaitMs(rate)) + StepMs;
     }
+    // The probe takes no line time on a pseudo-terminal; the module answers after the frame's
+    // closing gap and its turnaround, at the line rate.
     const double charMicros = BitsPerCharacter * 1e6 / ModuleRate;
-    ms += (ProbeBytes + ReplyBytes) * charMicros / 1000.0;
+    ms += (ReplyBytes - 1) * charMicros / 1000.0;
     ms += static_cast<double>(tk86::sim::Framer::GapMicros(charMicros) +
                               tk86::sim::Framer::TurnaroundMicros(charMicros)) /
           1000.0;
-    ms += MeanPollWaitMs + AnnounceMs + tk86::cAutoComm::SettleInterval;
+    ms += PollMs / 2 + QuietMs + PollMs + SettleMs;
     return ms;
 }
 
@@ -74,7 +94,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         tk86::cAutoComm engine;
         engine.InitComm(&comm, replyTimer, *probe);
-        expected = ExpectedMs(engine);
+        expected = ExpectedMs();
         int foundPort = 0, foundRate = 0;
         double endedAt = 0;
         QObject::connect(

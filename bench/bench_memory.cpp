@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Memory of the whole program as a user starts it, next to CuteCom started the same way: tk86 with
-// its splash, its port (a tk86-sim terminal, named in TK86_PORTS) opened and one temperature read
-// through the program's TK86_SELFTEST_READ=stay hook; CuteCom on the same terminal with its Open
-// button pressed (bench/peerclick.cpp). Both are measured from /proc at the same time after their
-// start: the peak resident set, the proportional share and the private pages.
+// Memory of the whole program as a user starts it, next to CuteCom started the same way, on the X
+// server the bench runs on: tk86 with its splash, its port (a tk86-sim terminal, named in
+// TK86_PORTS) opened and one temperature read through the program's TK86_SELFTEST_READ=stay hook;
+// CuteCom on the same terminal with its Open button pressed (bench/peerclick.cpp). Both are measured
+// from /proc at the same time after their start: the peak resident set, the proportional share and
+// the private pages. Each as it starts by default (the toolkit then loads OpenGL where it wants it),
+// and again with the toolkit's OpenGL off (QT_XCB_GL_INTEGRATION=none) for both.
 #include "bench/benchutil.h"
 #include "sim/simfixture.h"
 
@@ -27,8 +29,11 @@ struct Sample {
     QString note; // why the sample is missing, else empty
 };
 
+bool GlOff = false; // the round being measured: OpenGL off for every program
+
 QProcessEnvironment EnvironmentIn(const QTemporaryDir& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (GlOff) env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("cfg")));
     env.insert(QStringLiteral("HOME"), home.path());
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
@@ -166,54 +171,62 @@ int main(int argc, char** argv) {
     const int runs = quick ? 1 : 5, atMs = quick ? 3500 : 4500;
     // The empty windows are measured once they are up and painted.
     const int bareAtMs = quick ? 1500 : 2500;
-    Figures ours, peer, qt6, qt5;
-    QStringList notes;
-    int lower = 0;
-    for (int r = 0; r < runs; ++r) {
-        const Sample mine = Tk86(sim.DevicePath(), atMs);
-        if (!mine.note.isEmpty()) bench::Broken(QStringLiteral("tk86 not measured: ") + mine.note);
-        ours.Add(mine.memory);
-        for (auto [figures, program] :
-             {std::pair{&qt6, "bench_barewindow_qt6"}, {&qt5, "bench_barewindow_qt5"}}) {
-            const Sample bare = BareWindow(QString::fromLatin1(program), bareAtMs);
-            if (!bare.note.isEmpty())
-                bench::Broken(QString::fromLatin1(program) + QStringLiteral(": ") + bare.note);
-            figures->Add(bare.memory);
+    for (const bool glOff : {false, true}) {
+        GlOff = glOff;
+        Figures ours, peer, qt6, qt5;
+        QStringList notes;
+        int lower = 0;
+        for (int r = 0; r < runs; ++r) {
+            const Sample mine = Tk86(sim.DevicePath(), atMs);
+            if (!mine.note.isEmpty()) bench::Broken(QStringLiteral("tk86 not measured: ") + mine.note);
+            ours.Add(mine.memory);
+            for (auto [figures, program] :
+                 {std::pair{&qt6, "bench_barewindow_qt6"}, {&qt5, "bench_barewindow_qt5"}}) {
+                const Sample bare = BareWindow(QString::fromLatin1(program), bareAtMs);
+                if (!bare.note.isEmpty())
+                    bench::Broken(QString::fromLatin1(program) + QStringLiteral(": ") + bare.note);
+                figures->Add(bare.memory);
+            }
+            const Sample theirs = CuteCom(sim.DevicePath(), atMs);
+            if (!theirs.note.isEmpty()) {
+                notes << theirs.note;
+                continue;
+            }
+            peer.Add(theirs.memory);
+            if (mine.memory.peakKb <= theirs.memory.peakKb) ++lower;
         }
-        const Sample theirs = CuteCom(sim.DevicePath(), atMs);
-        if (!theirs.note.isEmpty()) {
-            notes << theirs.note;
+        const QString how =
+            glOff ? QStringLiteral(", OpenGL off for both") : QStringLiteral(", as started by default");
+        const QString figure =
+            QStringLiteral("Memory: tk86 as started (splash, port open, one read), peak resident") + how;
+        if (peer.peak.size() != ours.peak.size()) {
+            notes.removeDuplicates();
+            bench::Row(figure,
+                       ours.Text() + QStringLiteral("; CuteCom not measured: ") +
+                           notes.join(QStringLiteral("; ")),
+                       QStringLiteral("at most CuteCom's"), QStringLiteral("not measured"));
             continue;
         }
-        peer.Add(theirs.memory);
-        if (mine.memory.peakKb <= theirs.memory.peakKb) ++lower;
-    }
-    const QString figure =
-        QStringLiteral("Memory: tk86 as started (splash, port open, one read), peak resident");
-    if (peer.peak.size() != ours.peak.size()) {
-        notes.removeDuplicates();
+        const double mine = bench::SpreadOf(ours.peak).median, theirs = bench::SpreadOf(peer.peak).median;
         bench::Row(figure,
-                   ours.Text() + QStringLiteral("; CuteCom not measured: ") +
-                       notes.join(QStringLiteral("; ")),
-                   QStringLiteral("at most CuteCom's"), QStringLiteral("not measured"));
-        return 0;
+                   QStringLiteral("%1; CuteCom %2; ours lower in %3 of %4 runs (%5 × CuteCom's)")
+                       .arg(ours.Text(), peer.Text())
+                       .arg(lower)
+                       .arg(runs)
+                       .arg(bench::Num(mine / theirs, 2)),
+                   QStringLiteral("peak median at most CuteCom's"), mine <= theirs);
+        // CuteCom runs on Qt 5, tk86 on Qt 6, whose libraries alone cost more for the same empty
+        // window: each program is also set beside its own toolkit's floor, and what it adds above it
+        // compared.
+        const double floor6 = bench::SpreadOf(qt6.peak).median, floor5 = bench::SpreadOf(qt5.peak).median;
+        bench::Row(QStringLiteral("Memory above the toolkit: peak resident over an empty window of tk86's "
+                                  "size on the same Qt") +
+                       how,
+                   QStringLiteral("tk86 %1 MB over Qt 6's %2 MB; CuteCom %3 MB over Qt 5's %4 MB (empty "
+                                  "windows: Qt 6 %5, Qt 5 %6)")
+                       .arg(bench::Num(mine - floor6, 1), bench::Num(floor6, 1),
+                            bench::Num(theirs - floor5, 1), bench::Num(floor5, 1), qt6.Text(), qt5.Text()),
+                   QStringLiteral("tk86's part at most CuteCom's"), mine - floor6 <= theirs - floor5);
     }
-    const double mine = bench::SpreadOf(ours.peak).median, theirs = bench::SpreadOf(peer.peak).median;
-    bench::Row(figure,
-               QStringLiteral("%1; CuteCom %2; ours lower in %3 of %4 runs")
-                   .arg(ours.Text(), peer.Text())
-                   .arg(lower)
-                   .arg(runs),
-               QStringLiteral("peak median at most CuteCom's"), mine <= theirs);
-    // CuteCom runs on Qt 5, tk86 on Qt 6, whose libraries alone cost more for the same empty window:
-    // each program is also set beside its own toolkit's floor, and what it adds above it compared.
-    const double floor6 = bench::SpreadOf(qt6.peak).median, floor5 = bench::SpreadOf(qt5.peak).median;
-    bench::Row(QStringLiteral("Memory above the toolkit: peak resident over an empty window of tk86's "
-                              "size on the same Qt"),
-               QStringLiteral("tk86 %1 MB over Qt 6's %2 MB; CuteCom %3 MB over Qt 5's %4 MB (empty "
-                              "windows: Qt 6 %5, Qt 5 %6)")
-                   .arg(bench::Num(mine - floor6, 1), bench::Num(floor6, 1), bench::Num(theirs - floor5, 1),
-                        bench::Num(floor5, 1), qt6.Text(), qt5.Text()),
-               QStringLiteral("tk86's part at most CuteCom's"), mine - floor6 <= theirs - floor5);
     return 0;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The round trip of one temperature read in the window against tk86-sim, at 9600 and 115200 bit/s:
-// click on Command8 to the value shown in CH1, against the schedule the line and the timers set.
-// The reads are made in several runs, each in a fresh process that holds the window alone.
+// The round trip of the read a user makes most, the four channels at once (Command12), in the window
+// against tk86-sim, at 9600 and 115200 bit/s: click to the four values shown in CH1 to CH4, against
+// the schedule the line and the window's timing rules set, and each read's overhead beyond that
+// fixed timing: the program's own work and its reply timer's lateness. The reads are made in several runs,
+// each in a fresh process that holds the window alone.
 #include "app/startup/appsetup.h"
 #include "app/window/frmMain.h"
 #include "bench/benchutil.h"
@@ -16,12 +18,13 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <algorithm>
 #include <map>
 
 namespace {
 
-constexpr int ReplyBytes = 7;           // 01 03 02, two value bytes and the trailer
-constexpr double BitsPerCharacter = 10; // 8 data bits, no parity, 1 stop bit
+constexpr int ReplyBytes = 3 + 4 * 2 + 2; // 01 03 08, four values of two bytes and the trailer
+constexpr double BitsPerCharacter = 10;   // 8 data bits, no parity, 1 stop bit
 constexpr double PollMs = 50;
 constexpr double QuietMs = 100; // the line quiet this long (more than this, by the ms counter) announces
 constexpr double ReplyTimerMs = 300;
@@ -31,13 +34,13 @@ constexpr int Rates[] = {9600, 115200};
 constexpr int EarlyMs = 2;
 constexpr int LateMs = 15;
 
-// From the click to the value shown. The request takes no line time on a pseudo-terminal: the
+// From the click to the values shown. The request takes no line time on a pseudo-terminal: the
 // simulator hears it at once, answers after the frame's closing gap and its turnaround, and paces
 // the reply at the line rate, its last byte one character time after the one before. The poll runs
 // every 50 ms at its own phase, so the first poll after the last byte comes 0 to 50 ms later; the
 // line counts as quiet at the poll that finds more than 100 ms since that one: the third after it
 // when the millisecond counter has moved on by 101, else the fourth. The window's reply timer then
-// runs 300 ms.
+// runs 300 ms: each read's values are due 300 ms after its reply was announced.
 struct Schedule {
     double lineMs; // from the click to the reply's last byte
     double earliest() const { return lineMs + QuietMs + ReplyTimerMs; }
@@ -58,7 +61,19 @@ template <typename T> T* Find(QWidget& w, const char* name) {
     return c;
 }
 
-std::vector<double> RoundTrips(frmMain& w, int port, int rate, int count) {
+struct Trip {
+    double ms = 0;       // click to the values shown
+    double overhead = 0; // beyond the fixed time of this read, at its poll's phase
+};
+
+// Where the values of a read should show, by the window's fixed timing: its reply timer's 300 ms
+// after the port object announced the reply. When that announcement comes (the line quiet for more
+// than 100 ms at a poll) depends on the poll's phase; the schedule row checks it.
+double FixedShownAt(double announcedAt) {
+    return announcedAt + ReplyTimerMs;
+}
+
+std::vector<Trip> RoundTrips(frmMain& w, int port, int rate, int count) {
     auto* ports = Find<QComboBox>(w, "ComboPort");
     auto* baud = Find<QComboBox>(w, "Combt");
     ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(port)));
@@ -70,27 +85,46 @@ std::vector<double> RoundTrips(frmMain& w, int port, int rate, int count) {
     if (w.findChild<tk86::cComm*>(QStringLiteral("oComm"))->PortOpen() != -1)
         bench::Broken(QStringLiteral("COM%1 did not open at %2").arg(port).arg(rate));
 
-    auto* ch1 = Find<QLineEdit>(w, "CH1");
-    auto* read = Find<QPushButton>(w, "Command8");
+    // The port object's announcements of a reply.
+    double announcedAt = 0;
+    const auto announceConn = QObject::connect(w.findChild<tk86::cComm*>(QStringLiteral("oComm")),
+                                               &tk86::cComm::OnComm, [&] { announcedAt = bench::NowMs(); });
+
+    QLineEdit* channels[] = {Find<QLineEdit>(w, "CH1"), Find<QLineEdit>(w, "CH2"), Find<QLineEdit>(w, "CH3"),
+                             Find<QLineEdit>(w, "CH4")};
+    auto* read = Find<QPushButton>(w, "Command12");
     double shownAt = 0;
-    const auto conn = QObject::connect(ch1, &QLineEdit::textChanged, [&](const QString& text) {
-        if (!text.trimmed().isEmpty()) shownAt = bench::NowMs(); // the click blanks it to a space
-    });
-    std::vector<double> ms;
+    bool armed = false;
+    std::vector<QMetaObject::Connection> conns;
+    for (QLineEdit* ch : channels)
+        conns.push_back(QObject::connect(ch, &QLineEdit::textChanged, [&] {
+            // The click blanks them; the reply fills them in.
+            if (armed && std::all_of(std::begin(channels), std::end(channels),
+                                     [](QLineEdit* c) { return !c->text().trimmed().isEmpty(); })) {
+                shownAt = bench::NowMs();
+                armed = false;
+            }
+        }));
+    std::vector<Trip> trips;
     for (int i = 0; i < count; ++i) {
         // A varying pause, so that clicks fall at every phase of the 50 ms polls.
         bench::RunEventsFor(60 + (i * 19) % 50);
-        shownAt = 0;
+        shownAt = announcedAt = 0;
         const double clicked = bench::NowMs();
+        armed = false;
         read->click();
+        armed = true;
         if (!bench::RunEventsFor(3000, [&] { return shownAt > 0; }))
             bench::Broken(
-                QStringLiteral("no value shown at %1 bit/s; monitor: %2").arg(rate).arg(w.MonitorText()));
-        ms.push_back(shownAt - clicked);
+                QStringLiteral("no values shown at %1 bit/s; monitor: %2").arg(rate).arg(w.MonitorText()));
+        if (announcedAt <= clicked) bench::Broken(QStringLiteral("no reply announced at %1 bit/s").arg(rate));
+        trips.push_back({shownAt - clicked, shownAt - FixedShownAt(announcedAt)});
     }
-    QObject::disconnect(conn);
+    for (const auto& c : conns)
+        QObject::disconnect(c);
+    QObject::disconnect(announceConn);
     Find<QPushButton>(w, "cmdClosePort")->click();
-    return ms;
+    return trips;
 }
 
 // One run in a fresh process that holds the window alone: the reads at both rates against the
@@ -107,8 +141,8 @@ int Child(int count) {
     w.show();
     bench::RunEventsFor(300);
     for (int i = 0; i < 2; ++i)
-        for (const double ms : RoundTrips(w, i + 1, Rates[i], count))
-            std::printf("trip %d %f\n", Rates[i], ms);
+        for (const Trip& t : RoundTrips(w, i + 1, Rates[i], count))
+            std::printf("trip %d %f %f\n", Rates[i], t.ms, t.overhead);
     return 0;
 }
 
@@ -132,7 +166,7 @@ int main(int argc, char** argv) {
     }
     qputenv("TK86_PORTS", paths.join(QLatin1Char(',')).toUtf8());
 
-    std::map<int, std::vector<double>> trips;
+    std::map<int, std::vector<double>> trips, overheads;
     for (int r = 0; r < runs; ++r) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -144,8 +178,10 @@ int main(int argc, char** argv) {
             bench::Broken(QStringLiteral("round-trip run %1 failed").arg(r + 1));
         for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 3 && parts[0] == "trip")
+            if (parts.size() == 4 && parts[0] == "trip") {
                 trips[parts[1].toInt()].push_back(parts[2].toDouble());
+                overheads[parts[1].toInt()].push_back(parts[3].toDouble());
+            }
         }
     }
 
@@ -153,7 +189,9 @@ int main(int argc, char** argv) {
         const auto s = bench::SpreadOf(trips[rate]);
         const Schedule plan = ScheduleAt(rate);
         const bool met = s.min >= plan.earliest() - EarlyMs && s.max <= plan.latest() + LateMs;
-        bench::Row(QStringLiteral("Round trip at %1 bit/s, %2 reads").arg(rate).arg(trips[rate].size()),
+        bench::Row(QStringLiteral("Round trip of the four-channel read (Command12) at %1 bit/s, %2 reads")
+                       .arg(rate)
+                       .arg(trips[rate].size()),
                    bench::Show(s, 1, QStringLiteral("ms"), trips[rate].size(), QStringLiteral("reads")),
                    QStringLiteral("schedule %1 to %2 ms (the poll's phase): every read within %3 ms before, "
                                   "%4 ms after")
@@ -161,6 +199,19 @@ int main(int argc, char** argv) {
                        .arg(EarlyMs)
                        .arg(LateMs),
                    met);
+        // What each read takes beyond the window's fixed timing: from the reply's announcement (the
+        // line, the poll's phase and the quiet line behind it) and the 300 ms reply timer to the
+        // values shown.
+        const auto o = bench::SpreadOf(overheads[rate]);
+        bench::Row(
+            QStringLiteral("Round trip at %1 bit/s: each read's overhead beyond its fixed time (the reply "
+                           "announced after %2 ms on the line, the poll's phase and 100 ms quiet; then the "
+                           "300 ms reply timer)")
+                .arg(rate)
+                .arg(bench::Num(plan.lineMs, 1)),
+            bench::Show(o, 2, QStringLiteral("ms"), overheads[rate].size(), QStringLiteral("reads")),
+            QStringLiteral("median under 2 ms, every read under %1 ms").arg(LateMs),
+            o.median < 2 && o.max < LateMs);
     }
     return 0;
 }

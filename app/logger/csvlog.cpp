@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/csvlog.h"
+#include "app/logger/localzone.h"
 
 #include "device/valuetext.h"
 
@@ -30,7 +31,7 @@ std::string IsoLocalTime(std::chrono::system_clock::time_point time) {
     }
     const std::time_t t = static_cast<std::time_t>(secs);
     std::tm local{};
-    localtime_r(&t, &local);
+    local = LocalTime(t);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
     const long offset = local.tm_gmtoff;

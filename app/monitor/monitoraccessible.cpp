@@ -86,7 +86,7 @@ QAccessible::State MonitorAccessible::state() const {
 }
 
 QString MonitorAccessible::text(QAccessible::Text t) const {
-    if (t == QAccessible::Value) return Box()->toPlainText(); // shared with the log, not copied
+    if (t == QAccessible::Value) return Box()->toPlainText();
     return QAccessibleWidget::text(t);
 }
 
@@ -124,7 +124,7 @@ void MonitorAccessible::setCursorPosition(int position) {
 QString MonitorAccessible::text(int startOffset, int endOffset) const {
     const qsizetype from = std::clamp<qsizetype>(startOffset, 0, Box()->Length());
     const qsizetype to = std::clamp<qsizetype>(endOffset, from, Box()->Length());
-    return Box()->log_.Mid(from, to - from).toString();
+    return Box()->log_.Mid(from, to - from);
 }
 
 int MonitorAccessible::characterCount() const {
@@ -157,7 +157,7 @@ std::pair<qsizetype, qsizetype> MonitorAccessible::PieceAt(qsizetype offset,
         type == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
         : type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                             : QTextBoundaryFinder::Sentence;
-    const QString text = log.Mid(start, end - start).toString();
+    const QString text = log.Mid(start, end - start);
     QTextBoundaryFinder finder(kind, text);
     finder.setPosition(offset - start);
     const auto marks = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QStyleOptionSlider>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,48 @@ constexpr int AutoScrollMs = 50;
 // How far the log comes down when it passes its limit: far enough that a log growing at its end
 // drops lines once in a long while, not at every entry.
 constexpr qsizetype TrimToEighths = 7;
+
+// The box's scroll bar: its range grows with every entry, but it is drawn again only when that
+// changes what it shows (the slider, or an end reached or left). Otherwise every entry would repaint
+// the bar and everything behind it. A change is looked at once the box has done all it does in one
+// pass of the event loop: an entry sets the range first and the value after it, and only the two
+// together leave the slider where it was.
+class ScrollBar : public QScrollBar {
+public:
+    ScrollBar() : QScrollBar(Qt::Vertical) {}
+
+protected:
+    void sliderChange(SliderChange) override {
+        if (checkPending_) return;
+        checkPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                checkPending_ = false;
+                if (Now() != painted_) update();
+            },
+            Qt::QueuedConnection);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QScrollBar::paintEvent(event);
+        painted_ = Now();
+    }
+
+private:
+    struct Shown {
+        QRect slider;
+        bool atMinimum = false, atMaximum = false, down = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown Now() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum(), isSliderDown()};
+    }
+    Shown painted_;
+    bool checkPending_ = false;
+};
 } // namespace
 
 struct MonitorBox::KeyMove {
@@ -64,6 +107,7 @@ MonitorBox::MonitorBox(QWidget* parent) : QAbstractScrollArea(parent), autoScrol
     InstallMonitorAccessibility();
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBar(new ScrollBar);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAcceptDrops(true);
@@ -122,7 +166,7 @@ void MonitorBox::SetSelection(qsizetype anchor, qsizetype caret) {
 }
 
 QString MonitorBox::SelectedText() const {
-    return log_.Mid(SelectionStart(), SelectionEnd() - SelectionStart()).toString();
+    return log_.Mid(SelectionStart(), SelectionEnd() - SelectionStart());
 }
 
 void MonitorBox::SelectAll() {
@@ -147,7 +191,8 @@ qsizetype MonitorBox::ReplaceUnbounded(qsizetype from, qsizetype to, QStringView
     to = std::clamp<qsizetype>(to, from, Length());
     const qsizetype before = Length();
     const bool tellReader = ReaderListens();
-    const QString removedText = tellReader ? log_.Mid(from, to - from).toString() : QString();
+    const QString removedText = tellReader ? log_.Mid(from, to - from) : QString();
+    const int changedLine = log_.LineOf(from);
     if (to > from) {
         const auto change = log_.Remove(from, to - from);
         DropLayoutsFrom(change.line);
@@ -164,11 +209,11 @@ qsizetype MonitorBox::ReplaceUnbounded(qsizetype from, qsizetype to, QStringView
     };
     for (qsizetype* p : {&caret_, &anchor_, &dragFrom_, &dragTo_})
         follow(*p);
+    UpdateFromLine(changedLine);
     UpdateScrollBar();
-    viewport()->update();
     emit contentsChange(from, removed, added);
     if (tellReader) {
-        const QString addedText = log_.Mid(from, added).toString();
+        const QString addedText = log_.Mid(from, added);
         const int at = static_cast<int>(from);
         if (removed > 0 && added > 0) {
             QAccessibleTextUpdateEvent event(this, at, removedText, addedText);
@@ -205,7 +250,7 @@ qsizetype MonitorBox::UserEdit(qsizetype from, qsizetype to, QStringView text, M
     text = text.right(MaxLimit);
     // Recorded first, so that lines dropped by this very edit move or drop the step with the rest.
     QString inserted = text.contains(u'\r') ? MonitorLog::Normalized(text) : text.toString();
-    undo_.Record({from, log_.Mid(from, to - from).toString(), inserted}, kind);
+    undo_.Record({from, log_.Mid(from, to - from), inserted}, kind);
     return Replace(from, to, inserted);
 }
 
@@ -248,12 +293,19 @@ void MonitorBox::DeleteSelection(MonitorUndo::Kind kind) {
 }
 
 void MonitorBox::MoveCaret(qsizetype pos, bool keepAnchor, bool keepColumn) {
+    const qsizetype oldCaret = caret_, oldAnchor = anchor_;
+    // Where the caret was drawn, before the view moves (a scroll moves what is marked with it).
+    if (caretShown_) viewport()->update(CaretRectAt(caret_).adjusted(-1, 0, 1, 0));
     caret_ = std::clamp<qsizetype>(pos, 0, Length());
     if (!keepAnchor) anchor_ = caret_;
     if (!keepColumn) column_ = -1;
     EnsureVisible(caret_);
     RestartBlink();
-    viewport()->update();
+    // A selection made, moved or dropped is drawn anew; a caret alone only where it is.
+    if (oldAnchor != oldCaret || anchor_ != caret_)
+        viewport()->update();
+    else if (caretShown_ && caret_ != oldCaret)
+        viewport()->update(CaretRectAt(caret_).adjusted(-1, 0, 1, 0));
     NotifyCaret();
     if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImCursorPosition);
 }
@@ -328,7 +380,7 @@ qsizetype MonitorBox::VerticalMove(qsizetype pos, int rows) {
 qsizetype MonitorBox::WordStart(qsizetype pos) const {
     const int line = log_.LineOf(pos);
     const qsizetype start = log_.LineStart(line);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, log_.Line(line).toString());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, log_.Line(line));
     words.setPosition(pos - start);
     if (words.isAtBoundary()) return pos;
     const qsizetype before = words.toPreviousBoundary();
@@ -338,7 +390,7 @@ qsizetype MonitorBox::WordStart(qsizetype pos) const {
 qsizetype MonitorBox::WordEnd(qsizetype pos) const {
     const int line = log_.LineOf(pos);
     const qsizetype start = log_.LineStart(line);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, log_.Line(line).toString());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, log_.Line(line));
     words.setPosition(pos - start);
     const qsizetype after = words.toNextBoundary();
     return after < 0 ? start + log_.LineLength(line) : start + after;
@@ -392,13 +444,17 @@ qsizetype MonitorBox::PositionAtRow(int row, qreal x) const {
 }
 
 qsizetype MonitorBox::PositionAt(QPointF point) const {
-    const int row =
-        verticalScrollBar()->value() + static_cast<int>(std::floor((point.y() - Margin) / rows_.RowHeight()));
+    const int row = static_cast<int>(
+        std::floor((point.y() - Margin + ViewTop(verticalScrollBar()->value())) / rows_.RowHeight()));
     return PositionAtRow(row, point.x() - Margin);
 }
 
+qreal MonitorBox::ViewTop(int value) const {
+    return std::round(value * rows_.RowHeight());
+}
+
 qreal MonitorBox::RowTop(int row) const {
-    return Margin + (row - verticalScrollBar()->value()) * rows_.RowHeight();
+    return Margin + row * rows_.RowHeight() - ViewTop(verticalScrollBar()->value());
 }
 
 int MonitorBox::VisibleRows() const {
@@ -452,16 +508,25 @@ void MonitorBox::RestartBlink() {
         blink_.stop();
 }
 
-void MonitorBox::paintEvent(QPaintEvent*) {
+void MonitorBox::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QPalette& colours = palette();
     painter.setPen(colours.color(QPalette::Text));
     const qreal rowHeight = rows_.RowHeight();
+    const QRegion& dirty = event->region();
+    const int width = viewport()->width();
     const int first = rows_.LineOfRow(verticalScrollBar()->value());
     const qsizetype from = SelectionStart(), to = SelectionEnd();
     int line = first;
     for (qreal y = RowTop(rows_.FirstRow(line)); line < log_.LineCount() && y < viewport()->height();
          ++line) {
+        const qreal bottom = y + rows_.RowsOf(line) * rowHeight;
+        // Only the lines in the part to draw: an entry appended draws its own rows, not the screen.
+        const int top = static_cast<int>(std::floor(y));
+        if (!dirty.intersects(QRect(0, top, width, static_cast<int>(std::ceil(bottom)) - top))) {
+            y = bottom;
+            continue;
+        }
         QTextLayout& layout = LayoutOf(line);
         const qsizetype start = log_.LineStart(line), length = log_.LineLength(line);
         QList<QTextLayout::FormatRange> selection;
@@ -486,7 +551,7 @@ void MonitorBox::paintEvent(QPaintEvent*) {
                               static_cast<int>(caret_ - start + preedit_.size()));
         if (dropCaret_ >= start && dropCaret_ <= start + length)
             layout.drawCursor(&painter, QPointF(Margin, y), static_cast<int>(dropCaret_ - start));
-        y += rows_.RowsOf(line) * rowHeight;
+        y = bottom;
     }
     // Lines scrolled out of view are laid out again when they come back.
     layouts_.erase(layouts_.begin(), layouts_.lower_bound(first));
@@ -625,7 +690,7 @@ QVariant MonitorBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorPosition:
         return static_cast<int>(std::clamp<qsizetype>(anchor_ - start, 0, log_.LineLength(line)));
     case Qt::ImSurroundingText:
-        return log_.Line(line).toString();
+        return log_.Line(line);
     case Qt::ImCurrentSelection:
         return SelectedText();
     default:
@@ -642,8 +707,49 @@ void MonitorBox::timerEvent(QTimerEvent* event) {
     viewport()->update(cursorRect().adjusted(-1, 0, 1, 0));
 }
 
-void MonitorBox::scrollContentsBy(int, int) {
-    viewport()->update();
+void MonitorBox::scrollContentsBy(int, int dy) {
+    // The rows on screen move and only those that come into view are drawn. The view's top is a
+    // whole pixel (ViewTop), so each row keeps its fraction of a pixel wherever the view is, and the
+    // moved rows are what a fresh drawing would be. Pixels under a widget in front of the box (the
+    // window's "CLR" covers its top edge) cannot be moved: that band is drawn instead.
+    const int value = verticalScrollBar()->value();
+    const int width = viewport()->width(), height = viewport()->height();
+    const int covered = CoveredTop();
+    if (std::abs(dy) >= VisibleRows() || covered < 0 || covered >= height) {
+        viewport()->update();
+        return;
+    }
+    viewport()->scroll(0, static_cast<int>(ViewTop(value + dy) - ViewTop(value)),
+                       QRect(0, covered, width, height - covered));
+    if (covered > 0) viewport()->update(0, 0, width, covered);
+}
+
+int MonitorBox::CoveredTop() const {
+    const QWidget* view = viewport();
+    const QRect own = view->rect();
+    int covered = 0;
+    for (const QWidget* w = view; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        const QObjectList& siblings = parent->children();
+        // Those after it among its parent's children are in front of it.
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            const auto* other = qobject_cast<const QWidget*>(siblings[i]);
+            if (!other || other->isWindow() || !other->isVisible()) continue;
+            const QRect over = QRect(view->mapFrom(parent, other->pos()), other->size()) & own;
+            if (over.isEmpty()) continue;
+            if (over.top() > covered) return -1; // not a band along the top
+            covered = std::max(covered, over.bottom() + 1);
+        }
+    }
+    return covered;
+}
+
+void MonitorBox::UpdateFromLine(int line) {
+    const qreal top = RowTop(rows_.FirstRow(std::min(line, log_.LineCount() - 1)));
+    const int height = viewport()->height();
+    if (top >= height) return;
+    const int y = std::max(0, static_cast<int>(std::floor(top)));
+    viewport()->update(0, y, viewport()->width(), height - y);
 }
 
 } // namespace tk86

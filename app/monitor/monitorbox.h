@@ -3,7 +3,9 @@
 // The traffic monitor's text box: a multi-line box that wraps at its width, scrolls vertically, and
 // lets the user place the caret, select, copy, paste, type, undo and redo, drag text out and drop
 // text in, like any text box. Its text lives in a MonitorLog and only the lines on screen are ever
-// laid out, so an entry appended to a log of a hundred thousand costs what the first one did.
+// laid out, so an entry appended to a log of a hundred thousand costs what the first one did. An
+// entry draws only its own rows: the rows on screen are moved, and the scroll bar is drawn again
+// only when what it shows changes.
 //
 // The log is bounded: past Limit() characters its oldest whole lines go, and one line in their
 // place says how many went ("(已删除较早的 N 行)"), so a tool left logging for days keeps a
@@ -167,11 +169,18 @@ private:
     int RowOf(qsizetype pos) const;
     qsizetype PositionAt(QPointF point) const;
     qsizetype PositionAtRow(int row, qreal x) const;
+    // The view's top at a scroll value, in whole pixels from the first row's.
+    qreal ViewTop(int value) const;
     qreal RowTop(int row) const;
     int VisibleRows() const;
     QRect CaretRectAt(qsizetype pos) const;
     void Reformat();
     void UpdateScrollBar();
+    // How far down from the viewport's top widgets in front of the box cover it, or -1 when what
+    // they cover is not a band along the top.
+    int CoveredTop() const;
+    // Marks the rows from line's first to the bottom of the view for drawing.
+    void UpdateFromLine(int line);
     void EnsureVisible(qsizetype pos);
     void RestartBlink();
 

@@ -184,7 +184,7 @@ void MonitorBox::dropEvent(QDropEvent* event) {
         }
         droppedHere_ = true;
         if (event->dropAction() == Qt::MoveAction) { // one step: out of its place and into the new one
-            const QString moved = log_.Mid(dragFrom_, dragTo_ - dragFrom_).toString();
+            const QString moved = log_.Mid(dragFrom_, dragTo_ - dragFrom_);
             const qsizetype length = dragTo_ - dragFrom_;
             if (at > dragTo_) at -= length;
             const qsizetype from = dragFrom_;

@@ -7,7 +7,22 @@ using namespace Qt::StringLiterals;
 
 namespace tk86 {
 
-MonitorLog::MonitorLog() : starts_{0} {}
+namespace {
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+int HexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+} // namespace
+
+MonitorLog::MonitorLog() {
+    starts_.PushBack(0);
+    bytes_.PushBack(0);
+    forms_.push_back(Form::Latin1);
+}
 
 QString MonitorLog::Normalized(QStringView text) {
     QString out;
@@ -24,42 +39,132 @@ QString MonitorLog::Normalized(QStringView text) {
     return out;
 }
 
+MonitorLog::Form MonitorLog::Encode(QStringView line, std::string& out) {
+    const qsizetype n = line.size();
+    // Pairs of upper-case hex digits with one space between them, perhaps one after the last.
+    bool hex = n >= 2 && (n % 3 == 0 || n % 3 == 2);
+    for (qsizetype i = 0; hex && i < n; ++i)
+        hex = i % 3 == 2 ? line[i] == u' ' : HexValue(line[i]) >= 0;
+    if (hex) {
+        for (qsizetype i = 0; i + 1 < n; i += 3)
+            out.push_back(static_cast<char>(HexValue(line[i]) * 16 + HexValue(line[i + 1])));
+        return n % 3 == 0 ? Form::HexSpaced : Form::Hex;
+    }
+    if (std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x100; })) {
+        for (const QChar c : line)
+            out.push_back(static_cast<char>(c.unicode()));
+        return Form::Latin1;
+    }
+    for (const QChar c : line) {
+        out.push_back(static_cast<char>(c.unicode() & 0xFF));
+        out.push_back(static_cast<char>(c.unicode() >> 8));
+    }
+    return Form::Utf16;
+}
+
+qsizetype MonitorLog::ByteEnd(int line) const {
+    return line + 1 < LineCount() ? ByteStart(line + 1) : StoredBytes();
+}
+
+void MonitorLog::Decode(int line, QString& out) const {
+    const qsizetype chars = LineLength(line);
+    const qsizetype at = out.size();
+    out.resize(at + chars);
+    QChar* to = out.data() + at;
+    auto from = static_cast<std::size_t>(ByteStart(line));
+    const auto byte = [&] { return static_cast<unsigned char>(store_[from++]); };
+    switch (forms_[static_cast<std::size_t>(line)]) {
+    case Form::Latin1:
+        for (qsizetype i = 0; i < chars; ++i)
+            to[i] = QChar(byte());
+        break;
+    case Form::Utf16:
+        for (qsizetype i = 0; i < chars; ++i) {
+            const unsigned low = byte();
+            to[i] = QChar(static_cast<char16_t>(low | byte() << 8));
+        }
+        break;
+    case Form::Hex:
+    case Form::HexSpaced:
+        for (qsizetype i = 0; i < chars; i += 3) {
+            const unsigned b = byte();
+            to[i] = QLatin1Char(HexDigits[b >> 4]);
+            to[i + 1] = QLatin1Char(HexDigits[b & 0xF]);
+            if (i + 2 < chars) to[i + 2] = u' ';
+        }
+        break;
+    }
+}
+
+void MonitorLog::ReplaceLines(int first, int last, QStringView text) {
+    const auto f = static_cast<std::size_t>(first);
+    const qsizetype charFrom = LineStart(first), charTo = LineStart(last) + LineLength(last);
+    const qsizetype byteFrom = ByteStart(first), byteTo = ByteEnd(last);
+    std::string encoded;
+    std::vector<Form> forms;
+    std::vector<qsizetype> charStarts, byteStarts; // of the lines after the first
+    for (qsizetype from = 0;;) {
+        const qsizetype brk = text.indexOf(u'\n', from);
+        forms.push_back(Encode(text.mid(from, (brk < 0 ? text.size() : brk) - from), encoded));
+        if (brk < 0) break;
+        from = brk + 1;
+        charStarts.push_back(charFrom + from);
+        byteStarts.push_back(byteFrom + static_cast<qsizetype>(encoded.size()));
+    }
+    // The store: the old bytes overwritten as far as they go, then the rest removed or added.
+    const auto newBytes = static_cast<qsizetype>(encoded.size()), oldBytes = byteTo - byteFrom;
+    const qsizetype common = std::min(newBytes, oldBytes);
+    for (qsizetype i = 0; i < common; ++i)
+        store_[static_cast<std::size_t>(byteFrom + i)] = encoded[static_cast<std::size_t>(i)];
+    if (oldBytes > common)
+        store_.erase(static_cast<std::size_t>(byteFrom + common), static_cast<std::size_t>(byteTo));
+    else
+        store_.insert(static_cast<std::size_t>(byteFrom + common), encoded.begin() + common, encoded.end());
+    const auto lines = charStarts.size();
+    starts_.Erase(f + 1, static_cast<std::size_t>(last) + 1);
+    starts_.AddFrom(f + 1, text.size() - (charTo - charFrom));
+    starts_.Insert(f + 1, lines, [&](std::size_t k) { return charStarts[k]; });
+    bytes_.Erase(f + 1, static_cast<std::size_t>(last) + 1);
+    bytes_.AddFrom(f + 1, newBytes - oldBytes);
+    bytes_.Insert(f + 1, lines, [&](std::size_t k) { return byteStarts[k]; });
+    forms_.erase(f, static_cast<std::size_t>(last) + 1);
+    forms_.insert(f, forms.begin(), forms.end());
+    length_ += text.size() - (charTo - charFrom);
+}
+
 MonitorLog::LineChange MonitorLog::Insert(qsizetype pos, QStringView text) {
     pos = std::clamp<qsizetype>(pos, 0, Length());
     const QString add = text.contains(u'\r') ? Normalized(text) : text.toString();
     const int line = LineOf(pos);
-    const qsizetype size = add.size();
-    if (pos == Length())
-        text_.append(add);
-    else
-        text_.insert(pos, add);
-    auto later = starts_.begin() + line + 1;
-    for (auto it = later; it != starts_.end(); ++it)
-        *it += size;
-    std::vector<qsizetype> breaks;
-    for (qsizetype i = 0; i < size; ++i)
-        if (add[i] == u'\n') breaks.push_back(pos + i + 1);
-    starts_.insert(later, breaks.begin(), breaks.end());
-    return {line, 1, 1 + static_cast<int>(breaks.size())};
+    const QString old = Line(line);
+    const qsizetype at = pos - LineStart(line);
+    QString joined = old.left(at);
+    joined += add;
+    joined += QStringView(old).mid(at);
+    ReplaceLines(line, line, joined);
+    return {line, 1, 1 + static_cast<int>(add.count(u'\n'))};
 }
 
 MonitorLog::LineChange MonitorLog::Remove(qsizetype pos, qsizetype count) {
     pos = std::clamp<qsizetype>(pos, 0, Length());
     count = std::clamp<qsizetype>(count, 0, Length() - pos);
     const int first = LineOf(pos), last = LineOf(pos + count);
-    text_.remove(pos, count);
-    starts_.erase(starts_.begin() + first + 1, starts_.begin() + last + 1);
-    for (auto it = starts_.begin() + first + 1; it != starts_.end(); ++it)
-        *it -= count;
+    const QString joined =
+        Line(first).left(pos - LineStart(first)) + Line(last).mid(pos + count - LineStart(last));
+    ReplaceLines(first, last, joined);
     return {first, last - first + 1, 1};
 }
 
 MonitorLog::LineChange MonitorLog::SetText(QStringView text) {
     const int before = LineCount();
-    text_.clear();
-    text_.squeeze();
-    starts_.assign(1, 0);
-    starts_.shrink_to_fit();
+    store_.clear();
+    forms_.clear();
+    forms_.push_back(Form::Latin1);
+    starts_.Reset();
+    starts_.PushBack(0);
+    bytes_.Reset();
+    bytes_.PushBack(0);
+    length_ = 0;
     Insert(0, text);
     return {0, before, LineCount()};
 }
@@ -73,23 +178,40 @@ qsizetype MonitorLog::LineEndWithBreak(int line) const {
     return line + 1 < LineCount() ? LineStart(line + 1) : Length();
 }
 
-QStringView MonitorLog::Line(int line) const {
-    return Mid(LineStart(line), LineLength(line));
+QString MonitorLog::Line(int line) const {
+    QString out;
+    Decode(line, out);
+    return out;
 }
 
 int MonitorLog::LineOf(qsizetype pos) const {
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
-    return static_cast<int>(it - starts_.begin()) - 1;
+    return static_cast<int>(starts_.UpperBound(pos)) - 1;
 }
 
-QStringView MonitorLog::Mid(qsizetype pos, qsizetype count) const {
-    return QStringView(text_).mid(pos, count);
+QString MonitorLog::Mid(qsizetype pos, qsizetype count) const {
+    pos = std::clamp<qsizetype>(pos, 0, Length());
+    count = std::clamp<qsizetype>(count, 0, Length() - pos);
+    QString out;
+    if (count == 0) return out;
+    const int first = LineOf(pos), last = LineOf(pos + count);
+    const qsizetype skip = pos - LineStart(first);
+    out.reserve(skip + count + LineLength(last));
+    for (int line = first; line <= last; ++line) {
+        Decode(line, out);
+        if (line < last) out += u'\n';
+    }
+    out.truncate(skip + count);
+    return out.remove(0, skip);
 }
 
 QString MonitorLog::Text(QStringView lineBreak) const {
-    if (lineBreak == u"\n") return text_;
-    QString out = text_;
-    return out.replace(u'\n', lineBreak.toString());
+    QString out;
+    out.reserve(Length() + (lineBreak.size() - 1) * (LineCount() - 1));
+    for (int line = 0; line < LineCount(); ++line) {
+        if (line > 0) out += lineBreak;
+        Decode(line, out);
+    }
+    return out;
 }
 
 QString MonitorLog::DroppedNote(qsizetype n) {
@@ -113,13 +235,12 @@ std::optional<MonitorLog::Trim> MonitorLog::TrimFor(qsizetype limit, qsizetype k
     const qsizetype noteRoom = DroppedNote(LineCount() + earlier.value_or(0)).size() + 1;
     const qsizetype cut = Length() + noteRoom - std::min(keep, limit);
     // The first line that starts at or after the cut stays with all after it.
-    const auto kept = std::lower_bound(starts_.begin(), starts_.end(), cut);
-    int first = static_cast<int>(kept - starts_.begin());
+    int first = static_cast<int>(starts_.LowerBound(cut));
     Trim trim;
     if (first >= LineCount()) { // even the last line alone is too long: its front goes too
         first = LineCount() - 1;
         trim.end = std::max(cut, LineStart(first));
-        if (trim.end < Length() && text_[trim.end].isLowSurrogate()) ++trim.end;
+        if (trim.end < Length() && Mid(trim.end, 1).front().isLowSurrogate()) ++trim.end;
     } else {
         trim.end = LineStart(first);
     }

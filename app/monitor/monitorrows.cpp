@@ -14,7 +14,9 @@ constexpr qreal FitSlack = 6;
 constexpr float Unknown = -2, Complex = -1;
 } // namespace
 
-MonitorRows::MonitorRows() : firstRow_{0, 1} {
+MonitorRows::MonitorRows() {
+    firstRow_.PushBack(0);
+    firstRow_.PushBack(1);
     ascii_.fill(Unknown);
 }
 
@@ -29,36 +31,33 @@ bool MonitorRows::SetFormat(const QFont& font, qreal width) {
 }
 
 void MonitorRows::Rebuild(const MonitorLog& log) {
-    std::vector<int>().swap(firstRow_); // gives back what a longer text took
-    firstRow_.reserve(static_cast<std::size_t>(log.LineCount()) + 1);
-    firstRow_.push_back(0);
+    firstRow_.Reset(); // gives back what a longer text took
+    firstRow_.PushBack(0);
+    qint64 row = 0;
     for (int i = 0; i < log.LineCount(); ++i)
-        firstRow_.push_back(firstRow_.back() + Count(log.Line(i)));
+        firstRow_.PushBack(row += Count(log.Line(i)));
 }
 
 void MonitorRows::Update(const MonitorLog& log, MonitorLog::LineChange change) {
     const auto at = static_cast<std::size_t>(change.line);
-    const int oldRows = firstRow_[at + static_cast<std::size_t>(change.removed)] - firstRow_[at];
+    const int oldRows = FirstRow(change.line + change.removed) - FirstRow(change.line);
     std::vector<int> starts;
     starts.reserve(static_cast<std::size_t>(change.added));
-    int row = firstRow_[at];
+    int row = FirstRow(change.line);
     for (int i = 0; i < change.added; ++i) {
         row += Count(log.Line(change.line + i));
         starts.push_back(row);
     }
-    const int delta = (row - firstRow_[at]) - oldRows;
     // The entries after the changed lines' own move by the change in rows.
-    const auto first = firstRow_.begin() + static_cast<std::ptrdiff_t>(at) + 1;
-    const auto tail = firstRow_.erase(first, first + change.removed);
-    const auto after = firstRow_.insert(tail, starts.begin(), starts.end()) + change.added;
-    if (delta != 0)
-        for (auto it = after; it != firstRow_.end(); ++it)
-            *it += delta;
+    firstRow_.Erase(at + 1, at + 1 + static_cast<std::size_t>(change.removed));
+    firstRow_.AddFrom(at + 1, (row - FirstRow(change.line)) - oldRows);
+    firstRow_.Insert(at + 1, starts.size(), [&](std::size_t k) { return starts[k]; });
 }
 
 int MonitorRows::LineOfRow(int row) const {
-    const auto it = std::upper_bound(firstRow_.begin(), firstRow_.end() - 1, row);
-    return std::max(0, static_cast<int>(it - firstRow_.begin()) - 1);
+    // The total, the last entry, ends the rows rather than starting one.
+    const std::size_t after = std::min(firstRow_.UpperBound(row), firstRow_.Size() - 1);
+    return std::max(0, static_cast<int>(after) - 1);
 }
 
 std::unique_ptr<QTextLayout> MonitorRows::Layout(QStringView text, int preeditAt,

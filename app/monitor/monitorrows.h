@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// How the monitor's lines wrap into rows at the box's width. Only the number of rows of each line is
+// How the monitor's lines wrap into rows at the box's width. Only the first row of each line is
 // kept, so the scroll bar spans the whole log while text is laid out only for the lines on screen.
 // A line whose glyphs plainly fit is counted as one row without laying it out.
 #include "app/monitor/monitorlog.h"
+#include "app/monitor/offsetcolumn.h"
 
 #include <QFont>
 #include <QTextLayout>
@@ -23,8 +24,8 @@ public:
     void Rebuild(const MonitorLog& log);
     void Update(const MonitorLog& log, MonitorLog::LineChange change);
 
-    int Total() const { return firstRow_.back(); }
-    int FirstRow(int line) const { return firstRow_[static_cast<std::size_t>(line)]; }
+    int Total() const { return static_cast<int>(firstRow_.Back()); }
+    int FirstRow(int line) const { return static_cast<int>(firstRow_.At(static_cast<std::size_t>(line))); }
     int RowsOf(int line) const { return FirstRow(line + 1) - FirstRow(line); }
     int LineOfRow(int row) const;
     qreal RowHeight() const { return rowHeight_; }
@@ -42,7 +43,7 @@ private:
     QFont font_;
     qreal width_ = 0;
     qreal rowHeight_ = 1;
-    std::vector<int> firstRow_; // the first row of each line, then the total
+    OffsetColumn firstRow_; // the first row of each line, then the total
     // Advances of single characters; a negative entry marks one whose width depends on its
     // neighbours or on the position (tabs, controls, surrogates), which is always laid out.
     mutable std::array<float, 128> ascii_{};
