@@ -222,15 +222,18 @@ int main(int argc, char** argv) {
         QStringLiteral(
             "Logging every second from tk86-sim at 9600 bit/s: wake-ups and CPU of the whole process"),
         logging.Text(logging.wakeups.size(), over),
-        QStringLiteral("at most %1 wake-ups a second (the poll's %2, a reply byte's %3, the cycle's %4), "
-                       "CPU under 2 %")
+        QStringLiteral("at most %1 wake-ups a second (the poll's %2, one a reply byte: %3, the cycle's "
+                       "timers and screen updates: %4), CPU under 2 %")
             .arg(bench::Num(PollWakeups + replyBytes + cycle, 0), bench::Num(PollWakeups, 0),
                  bench::Num(replyBytes, 0), bench::Num(cycle, 0)),
         logging.Wakeups() <= PollWakeups + replyBytes + cycle && logging.Cpu() < 2);
     const double zone = bench::SpreadOf(logging.zone).median;
     bench::Row(
         QStringLiteral("Logging: look-ups of the time zone file (/etc/localtime, TZ unset)"),
-        bench::Show(bench::SpreadOf(logging.zone), 2, QStringLiteral("a second"), logging.zone.size()) + over,
+        bench::Show(bench::SpreadOf(logging.zone), 2, QStringLiteral("a second"), logging.zone.size()) +
+            over +
+            QStringLiteral(" (the CSV rows take the zone read once; Qt's local time conversions, the chart's "
+                           "time labels among them, look it up at each)"),
         QStringLiteral("at most 1 a minute (a change of the zone is looked for once a minute)"),
         zone <= 1.0 / 60);
     return 0;
