@@ -39,22 +39,6 @@ QString CsvCell(const QString& s) {
     return '"' + q + '"';
 }
 
-std::string LocalTimeText(std::chrono::system_clock::time_point time) {
-    using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(time.time_since_epoch()).count();
-    const std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-    const long offset = local.tm_gmtoff;
-    const long mag = offset < 0 ? -offset : offset;
-    char out[64];
-    std::snprintf(out, sizeof out, "%s.%03d%c%02ld:%02ld", stamp, static_cast<int>(ms % 1000),
-                  offset < 0 ? '-' : '+', mag / 3600, (mag % 3600) / 60);
-    return out;
-}
-
 QString FormatRecord(Format f, const Record& r) {
     switch (f) {
     case Format::Text: {

@@ -51,8 +51,4 @@ private:
 // One CSV cell, quoted when it holds a comma, a quote or a line break.
 QString CsvCell(const QString& s);
 
-// The time of a row as the window's logger writes it: local, with milliseconds and the offset,
-// "2026-12-31T13:05:09.042+01:00".
-std::string LocalTimeText(std::chrono::system_clock::time_point time);
-
 } // namespace tk86::cli

@@ -13,6 +13,7 @@
 #include "device/registers.h"
 #include "device/stationlist.h"
 #include "device/valuetext.h"
+#include "platform/localzone.h"
 #include "platform/regularfile.h"
 #include "profile/fields.h"
 #include "profile/readback.h"
@@ -489,7 +490,7 @@ int RunWatch(const Invocation& inv) {
             const QString faults = (Faults(values) + Faults(device)).join(QStringLiteral("; "));
             values.insert(values.end(), device.begin(), device.end());
             status.Note(rowStatus);
-            Record row{Plain(QStringLiteral("time"), QString::fromStdString(LocalTimeText(time)))};
+            Record row{Plain(QStringLiteral("time"), QString::fromStdString(IsoLocalTime(time)))};
             if (inv.Several()) row.push_back(Number(QStringLiteral("station"), station));
             row.insert(row.end(), values.begin(), values.end());
             if (inv.format == Format::Csv) row.push_back(Plain(QStringLiteral("faults"), faults));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logger/csvlog.h"
-#include "app/logger/localzone.h"
+#include "platform/localzone.h"
 
 #include "device/valuetext.h"
 
@@ -17,29 +17,6 @@ namespace tk86::logger {
 
 std::string CsvHeader() {
     return "time,CH1,CH2,CH3,CH4,device_temp\n";
-}
-
-std::string IsoLocalTime(std::chrono::system_clock::time_point time) {
-    using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(time.time_since_epoch()).count();
-    // Floor division, so times before 1970 still get 0..999 milliseconds.
-    long long secs = ms / 1000;
-    int millis = static_cast<int>(ms % 1000);
-    if (millis < 0) {
-        millis += 1000;
-        --secs;
-    }
-    const std::time_t t = static_cast<std::time_t>(secs);
-    std::tm local{};
-    local = LocalTime(t);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-    const long offset = local.tm_gmtoff;
-    const long absOffset = offset < 0 ? -offset : offset;
-    char out[64];
-    std::snprintf(out, sizeof out, "%s.%03d%c%02ld:%02ld", stamp, millis, offset < 0 ? '-' : '+',
-                  absOffset / 3600, (absOffset % 3600) / 60);
-    return out;
 }
 
 std::optional<int> ParseTenths(std::string_view text) {

@@ -3,6 +3,8 @@
 // The logger's CSV text: one row per cycle, `time,CH1,CH2,CH3,CH4,device_temp`, with an optional
 // last column `limits`; a log of several stations has a row per station per cycle and a `station`
 // column after the time. Pure C++, no Qt. The file itself is csvfile.h's.
+#include "platform/localzone.h"
+
 #include <array>
 #include <chrono>
 #include <optional>
@@ -23,8 +25,7 @@ struct LogRow {
 
 // "time,CH1,CH2,CH3,CH4,device_temp\n"
 std::string CsvHeader();
-// ISO 8601 in local time with milliseconds and the local offset: "2026-12-31T13:05:09.042+01:00".
-std::string IsoLocalTime(std::chrono::system_clock::time_point time);
+using tk86::IsoLocalTime;
 // A value cell, or a limit as the settings and the limits dialog hold it, back to tenths: "25.3"
 // 253, "25" and "25.0" 250, "-0.5" -5; anything else ("错误", a blank) is empty.
 std::optional<int> ParseTenths(std::string_view text);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/logger/localzone.h"
+#include "platform/localzone.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <utility>
 
-namespace tk86::logger {
+namespace tk86 {
 
 LocalZone::LocalZone(Clock clock, std::string file) : clock_(std::move(clock)), file_(std::move(file)) {}
 
@@ -53,4 +54,26 @@ std::tm LocalTime(std::time_t t) {
     return LocalZone::System().At(t);
 }
 
-} // namespace tk86::logger
+std::string IsoLocalTime(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(time.time_since_epoch()).count();
+    // Floor division, so times before 1970 still get 0..999 milliseconds.
+    long long secs = ms / 1000;
+    int millis = static_cast<int>(ms % 1000);
+    if (millis < 0) {
+        millis += 1000;
+        --secs;
+    }
+    const std::time_t t = static_cast<std::time_t>(secs);
+    std::tm local = LocalTime(t);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+    const long offset = local.tm_gmtoff;
+    const long absOffset = offset < 0 ? -offset : offset;
+    char out[64];
+    std::snprintf(out, sizeof out, "%s.%03d%c%02ld:%02ld", stamp, millis, offset < 0 ? '-' : '+',
+                  absOffset / 3600, (absOffset % 3600) / 60);
+    return out;
+}
+
+} // namespace tk86

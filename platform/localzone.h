@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-namespace tk86::logger {
+namespace tk86 {
 
 class LocalZone {
 public:
@@ -50,4 +50,8 @@ private:
 // LocalZone::System().At(t).
 std::tm LocalTime(std::time_t t);
 
-} // namespace tk86::logger
+// ISO 8601 in local time with milliseconds and the local offset: "2026-12-31T13:05:09.042+01:00". The
+// time stamp of every row the data logger and tk86-cli's watch write.
+std::string IsoLocalTime(std::chrono::system_clock::time_point time);
+
+} // namespace tk86

@@ -2,14 +2,14 @@
 // The local time zone as the logger's time stamps see it: read once, kept while nothing changes, and
 // read again at the first look a minute after TZ changed, not before. (A change of /etc/localtime
 // is read the same way; a test cannot make one.)
-#include "app/logger/localzone.h"
+#include "platform/localzone.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
 #include <ctime>
 
-using tk86::logger::LocalZone;
+using tk86::LocalZone;
 
 namespace {
 // 2026-06-01 10:00:00 UTC
