@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-cli through gateways on 127.0.0.1, end to end: every command through tk86-sim behind an RTU-over-
-// TCP gateway and a Modbus TCP one, and through pymodbus's servers (a stack nobody here wrote); the
-// outcomes told as on a line (against replies a gateway played here sends); a reply the network cuts
-// into two pieces 30 ms apart read as one; a refused connection, one dropped in the middle of a reply;
-// the line settings, which a gateway holds, refused.
+// TCP gateway and a Modbus TCP one, and through pymodbus's servers (a stack nobody here wrote), one
+// module or a line of two; the outcomes told as on a line (against replies a gateway played here
+// sends); a reply the network cuts into two pieces 30 ms apart read as one; a refused connection, one
+// dropped in the middle of a reply; the line settings, which a gateway holds, refused.
 #include "clirun.h"
+#include "tests/support/pymodbusserver.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QtTest>
 #include <arpa/inet.h>
 #include <atomic>
@@ -21,6 +24,8 @@
 #include <unistd.h>
 
 using tests::CliResult;
+using tests::PyModbusPresent;
+using tests::PyModbusServer;
 
 namespace {
 
@@ -132,47 +137,6 @@ quint16 FreePort() {
     return g.Port();
 }
 
-QString Python() {
-    const QString debian = QStringLiteral("/usr/bin/python3");
-    return QFileInfo(debian).isExecutable() ? debian
-                                            : QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
-// pymodbus's server on a free port, speaking Modbus TCP or (rtu) RTU frames over TCP.
-class PyModbusServer {
-public:
-    bool Start(bool rtu) {
-        QStringList args{QStringLiteral(TK86_PYMODBUS_GATEWAY)};
-        if (rtu) args << QStringLiteral("--rtu");
-        proc_.start(Python(), args);
-        if (!proc_.waitForStarted(5000)) return false;
-        QDeadlineTimer deadline(15000);
-        while (!proc_.canReadLine() && !deadline.hasExpired() && proc_.state() == QProcess::Running)
-            proc_.waitForReadyRead(100);
-        port_ = QString::fromLocal8Bit(proc_.readLine()).trimmed().toUShort();
-        return port_ != 0;
-    }
-    ~PyModbusServer() {
-        proc_.terminate();
-        if (!proc_.waitForFinished(3000)) {
-            proc_.kill();
-            proc_.waitForFinished(3000);
-        }
-    }
-    quint16 Port() const { return port_; }
-    QString Errors() { return QString::fromLocal8Bit(proc_.readAllStandardError()); }
-
-private:
-    QProcess proc_;
-    quint16 port_ = 0;
-};
-
-bool PyModbusPresent() {
-    QProcess p;
-    p.start(Python(), {QStringLiteral("-c"), QStringLiteral("import pymodbus.server.async_io")});
-    return p.waitForFinished(15000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 const char* const Profile = R"({"format": "tk86-profile", "version": 1,
   "channels": [{"type": "PT1000", "offset": -0.5}, {"type": "K", "offset": 0},
                {"type": "J", "offset": 1.2}, {"type": "N", "offset": 0}],
@@ -276,6 +240,61 @@ private slots:
         ReadSetApply(port);
         const CliResult r = Cli(port, {"read", "id"});
         QCOMPARE(r.out, QStringLiteral("id 4660\n"));
+    }
+
+    // A line of two pymodbus modules behind the gateway and a station 3 that is not there: each
+    // module's own values under its station, station 3's outcome named. pymodbus drops a request for
+    // a unit it does not serve, over Modbus TCP too: no reply, and no exception 0B.
+    void aLineOfPyModbusModules_data() {
+        QTest::addColumn<bool>("rtu");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("rtu over tcp, text") << true << "text";
+        QTest::newRow("rtu over tcp, json") << true << "json";
+        QTest::newRow("modbus tcp, text") << false << "text";
+        QTest::newRow("modbus tcp, json") << false << "json";
+    }
+    void aLineOfPyModbusModules() {
+        QFETCH(bool, rtu);
+        QFETCH(QString, format);
+        const QString absent = QStringLiteral("no reply within 500 ms"); // the wait through a gateway
+        if (!PyModbusPresent()) QSKIP("pymodbus is not installed (python3-pymodbus)");
+        PyModbusServer server;
+        QVERIFY2(server.Start(rtu, QStringLiteral("1,2")), qPrintable(server.Errors()));
+        const QString port =
+            QStringLiteral("%1://127.0.0.1:%2").arg(rtu ? "tcp" : "mbtcp").arg(server.Port());
+        const CliResult r = Cli(port, {"--address", "1,2,3", "--format", format, "read", "temps", "id"});
+        QVERIFY2(r.code == 1, qPrintable(r.Text()));
+        QCOMPARE(r.err,
+                 QStringLiteral("tk86-cli: station 3: temps: %1\ntk86-cli: station 3: id: %1\n").arg(absent));
+        if (format == QLatin1String("text")) {
+            QCOMPARE(r.out, QStringLiteral(
+                                "station 1\nCH1 23.5\nCH2 25.3\nCH3 350.7\nCH4 249.5\nid 4660\noutcome ok\n"
+                                "station 2\nCH1 -10.5\nCH2 100\nCH3 错误\nCH4 451.2\nid 48879\noutcome ok\n"
+                                "station 3\nCH1 -\nCH2 -\nCH3 -\nCH4 -\nid -\noutcome %1\n")
+                                .arg(absent));
+            return;
+        }
+        QJsonParseError error;
+        const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8(), &error).array();
+        QVERIFY2(error.error == QJsonParseError::NoError && a.size() == 3, qPrintable(r.Text()));
+        const QJsonObject one = a.at(0).toObject(), two = a.at(1).toObject(), three = a.at(2).toObject();
+        QCOMPARE(one.value("station").toInt(), 1);
+        QCOMPARE(one.value("CH1").toDouble(), 23.5);
+        QCOMPARE(one.value("CH4").toDouble(), 249.5);
+        QCOMPARE(one.value("id").toInt(), 4660);
+        QCOMPARE(one.value("outcome").toString(), QStringLiteral("ok"));
+        QCOMPARE(two.value("station").toInt(), 2);
+        QCOMPARE(two.value("CH1").toDouble(), -10.5);
+        QCOMPARE(two.value("CH2").toDouble(), 100.0);
+        QVERIFY(two.value("CH3").isNull());
+        QCOMPARE(two.value("reasons").toObject().value("CH3").toString(),
+                 QStringLiteral("channel error (-2048)"));
+        QCOMPARE(two.value("CH4").toDouble(), 451.2);
+        QCOMPARE(two.value("id").toInt(), 48879);
+        QCOMPARE(two.value("outcome").toString(), QStringLiteral("ok"));
+        QCOMPARE(three.value("station").toInt(), 3);
+        QVERIFY(three.value("CH1").isNull() && three.value("id").isNull());
+        QCOMPARE(three.value("outcome").toString(), absent);
     }
 
     // What a Modbus TCP gateway sends back after "read id" (unit 1, 03 00 21 00 01), as the program
