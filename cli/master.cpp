@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/master.h"
 
-#include "cli/portspec.h"
+#include "cli/porttarget.h"
 #include "cli/seriallink.h"
 #include "cli/socketlink.h"
 #include "cli/stopsignal.h"

@@ -5,7 +5,7 @@
 #include "cli/help.h"
 #include "cli/master.h"
 #include "cli/output.h"
-#include "cli/portspec.h"
+#include "cli/porttarget.h"
 #include "cli/restartcode.h"
 #include "cli/stopsignal.h"
 #include "codec/hexframe.h"

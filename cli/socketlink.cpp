@@ -71,7 +71,7 @@ Connected Connect(const addrinfo* list, Clock::time_point deadline) {
 
 } // namespace
 
-std::unique_ptr<SocketLink> SocketLink::Open(const PortSpec& port, OpenResult& result) {
+std::unique_ptr<SocketLink> SocketLink::Open(const PortTarget& port, OpenResult& result) {
     const auto failed = [&](const QString& why) {
         result = {OpenFault::Other, QStringLiteral("cannot connect to %1: %2").arg(port.text, why)};
         return nullptr;

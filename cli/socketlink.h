@@ -8,7 +8,7 @@
 // network cuts into pieces is one reply while no piece is more than PieceGapMs behind the one before.
 #include "cli/link.h"
 #include "cli/mbap.h"
-#include "cli/portspec.h"
+#include "cli/porttarget.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ public:
     static constexpr int PieceGapMs = 100;
 
     // Nothing, with the reason in result, when no connection was made.
-    static std::unique_ptr<SocketLink> Open(const PortSpec& port, OpenResult& result);
+    static std::unique_ptr<SocketLink> Open(const PortTarget& port, OpenResult& result);
     ~SocketLink() override;
     SocketLink(const SocketLink&) = delete;
     SocketLink& operator=(const SocketLink&) = delete;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/portspec.h"
+#include "cli/porttarget.h"
 
 namespace tk86::cli {
 namespace {
@@ -20,30 +20,30 @@ bool IsGatewayPort(const QString& text) {
            text.startsWith(ModbusScheme, Qt::CaseInsensitive);
 }
 
-std::optional<PortSpec> ParsePort(const QString& text) {
-    PortSpec spec;
-    spec.text = text;
-    if (!IsGatewayPort(text)) return spec;
+std::optional<PortTarget> ParsePort(const QString& text) {
+    PortTarget target;
+    target.text = text;
+    if (!IsGatewayPort(text)) return target;
     const bool modbus = text.startsWith(ModbusScheme, Qt::CaseInsensitive);
     // The window's spelling of a gateway entry, with Modbus TCP's port when none is given.
     QString rest = text.mid(modbus ? ModbusScheme.size() : RtuScheme.size());
     if (modbus && !HasPort(rest)) rest += QLatin1Char(':') + QString::number(ModbusTcpPort);
     const auto address = ParseNetworkPort(RtuScheme + rest);
     if (!address) return std::nullopt;
-    spec.kind = modbus ? PortKind::ModbusTcp : PortKind::RtuOverTcp;
-    spec.address = *address;
-    return spec;
+    target.kind = modbus ? PortKind::ModbusTcp : PortKind::RtuOverTcp;
+    target.address = *address;
+    return target;
 }
 
 QString PortRefusal(const QStringList& ports, const QStringList& lineOptions) {
     bool allGateways = !ports.isEmpty();
     for (const QString& port : ports) {
-        const auto spec = ParsePort(port);
-        if (!spec)
+        const auto target = ParsePort(port);
+        if (!target)
             return QStringLiteral("%1 is no gateway: give tcp://HOST:PORT (RTU over TCP) or "
                                   "mbtcp://HOST[:PORT] (Modbus TCP, port 502 when not given)")
                 .arg(port);
-        allGateways = allGateways && spec->Gateway();
+        allGateways = allGateways && target->Gateway();
     }
     if (!allGateways || lineOptions.isEmpty()) return {};
     return QStringLiteral("%1 %2 not apply to %3: the gateway holds the line settings (set them on the "

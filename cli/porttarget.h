@@ -13,7 +13,7 @@ namespace tk86::cli {
 
 enum class PortKind { Serial, RtuOverTcp, ModbusTcp };
 
-struct PortSpec {
+struct PortTarget {
     PortKind kind = PortKind::Serial;
     QString text;       // as given: the device path, or the gateway's entry
     NetAddress address; // a gateway's
@@ -25,7 +25,7 @@ inline constexpr quint16 ModbusTcpPort = 502;
 // True for a port of the network kind ("tcp://...", "mbtcp://..."), well formed or not.
 bool IsGatewayPort(const QString& text);
 // Nothing for a network port that is not well formed; any other text is a serial device.
-std::optional<PortSpec> ParsePort(const QString& text);
+std::optional<PortTarget> ParsePort(const QString& text);
 
 // Why the ports cannot be used as asked, or nothing: a gateway entry that is not well formed, or line
 // options (--baud, --stop, --parity, --rates) when every port is a gateway, which holds its line.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What --port names (a device, an RTU-over-TCP gateway, a Modbus TCP one), and what a gateway refuses
 // before anything is opened: an entry that is not well formed, and the line settings it holds itself.
-#include "cli/portspec.h"
+#include "cli/porttarget.h"
 
 #include <QtTest>
 
@@ -11,7 +11,7 @@ using tk86::cli::PortRefusal;
 
 Q_DECLARE_METATYPE(tk86::cli::PortKind)
 
-class TestCliPortSpec : public QObject {
+class TestCliPortTarget : public QObject {
     Q_OBJECT
 
 private slots:
@@ -43,8 +43,8 @@ private slots:
     void portsNamed() {
         QFETCH(QString, text);
         QFETCH(bool, ok);
-        const auto spec = ParsePort(text);
-        QCOMPARE(spec.has_value(), ok);
+        const auto target = ParsePort(text);
+        QCOMPARE(target.has_value(), ok);
         if (!ok) {
             QVERIFY(PortRefusal({text}, {}).contains(QLatin1String("is no gateway")));
             return;
@@ -52,9 +52,9 @@ private slots:
         QFETCH(PortKind, kind);
         QFETCH(QString, host);
         QFETCH(int, port);
-        QCOMPARE(spec->kind, kind);
-        QCOMPARE(spec->address.host, host);
-        QCOMPARE(int(spec->address.port), port);
+        QCOMPARE(target->kind, kind);
+        QCOMPARE(target->address.host, host);
+        QCOMPARE(int(target->address.port), port);
     }
 
     void lineOptionsRefusedWhereOnlyGatewaysAre_data() {
@@ -86,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestCliPortSpec)
-#include "test_cli_portspec.moc"
+QTEST_APPLESS_MAIN(TestCliPortTarget)
+#include "test_cli_porttarget.moc"
