@@ -38,28 +38,6 @@ constexpr int MaxSettlePeriods = 10;
 // end is not held up by a whole long timeout.
 constexpr int MaxSettleAtCloseMs = 1000;
 
-Outcome OutcomeOf(ReplyKind k) {
-    switch (k) {
-    case ReplyKind::Answered:
-        return Outcome::Answered;
-    case ReplyKind::NoReply:
-        return Outcome::NoReply;
-    case ReplyKind::Incomplete:
-        return Outcome::Incomplete;
-    case ReplyKind::BadCrc:
-        return Outcome::BadCrc;
-    case ReplyKind::WrongFunction:
-        return Outcome::WrongFunction;
-    case ReplyKind::ForeignStation:
-        return Outcome::ForeignStation;
-    case ReplyKind::WrongLength:
-        return Outcome::WrongLength;
-    case ReplyKind::Exception:
-        return Outcome::Exception;
-    }
-    return Outcome::BadCrc;
-}
-
 } // namespace
 
 Master::~Master() {

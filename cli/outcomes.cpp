@@ -74,4 +74,26 @@ int ExitOf(Outcome o) {
     return RowOf(o).exit;
 }
 
+Outcome OutcomeOf(ReplyKind k) {
+    switch (k) {
+    case ReplyKind::Answered:
+        return Outcome::Answered;
+    case ReplyKind::NoReply:
+        return Outcome::NoReply;
+    case ReplyKind::Incomplete:
+        return Outcome::Incomplete;
+    case ReplyKind::BadCrc:
+        return Outcome::BadCrc;
+    case ReplyKind::WrongFunction:
+        return Outcome::WrongFunction;
+    case ReplyKind::ForeignStation:
+        return Outcome::ForeignStation;
+    case ReplyKind::WrongLength:
+        return Outcome::WrongLength;
+    case ReplyKind::Exception:
+        return Outcome::Exception;
+    }
+    return Outcome::BadCrc;
+}
+
 } // namespace tk86::cli

@@ -2,6 +2,8 @@
 #pragma once
 // What one request came to, in the words of the window's status bar (in English, as the window's
 // English catalogue has them) and as an exit status: one table.
+#include "device/replycheck.h"
+
 #include <QString>
 
 namespace tk86::cli {
@@ -38,6 +40,9 @@ struct Told {
 // expected)", "exception 02: illegal data address", "send failed", "interrupted", "connection lost after
 // 3 bytes: the gateway closed it".
 QString Words(const Told& t);
+
+// The outcome of a reply as the reply check read it.
+Outcome OutcomeOf(ReplyKind k);
 
 // The exit status of an outcome on its own (Interrupted: see Exit::Interrupted).
 int ExitOf(Outcome o);

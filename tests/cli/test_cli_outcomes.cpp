@@ -31,30 +31,6 @@ ByteArray Framed(const QString& text) {
     return b;
 }
 
-tk86::cli::Outcome OutcomeOf(tk86::ReplyKind k) {
-    using tk86::ReplyKind;
-    using tk86::cli::Outcome;
-    switch (k) {
-    case ReplyKind::Answered:
-        return Outcome::Answered;
-    case ReplyKind::NoReply:
-        return Outcome::NoReply;
-    case ReplyKind::Incomplete:
-        return Outcome::Incomplete;
-    case ReplyKind::BadCrc:
-        return Outcome::BadCrc;
-    case ReplyKind::WrongFunction:
-        return Outcome::WrongFunction;
-    case ReplyKind::ForeignStation:
-        return Outcome::ForeignStation;
-    case ReplyKind::WrongLength:
-        return Outcome::WrongLength;
-    case ReplyKind::Exception:
-        return Outcome::Exception;
-    }
-    return Outcome::Answered;
-}
-
 } // namespace
 
 class TestCliOutcomes : public QObject {
@@ -115,7 +91,7 @@ private slots:
                                   ? tk86::profile::ReadFrame(static_cast<std::uint8_t>(r[1].toInt()), 0x21, 1)
                                   : tk86::profile::RequestFrame(1, {0x01F4, {5}, "offset1"});
         const tk86::ReplyCheck c = tk86::CheckReply(req, Hex(QString::fromLatin1(reply)));
-        tk86::cli::Told told{OutcomeOf(c.kind),
+        tk86::cli::Told told{tk86::cli::OutcomeOf(c.kind),
                              500,
                              static_cast<int>(c.received),
                              static_cast<int>(c.expected),
