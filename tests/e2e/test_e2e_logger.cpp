@@ -150,7 +150,8 @@ private slots:
         QVERIFY(Open(3));
         const QString path = dir_.filePath(QStringLiteral("line.csv"));
         StartLogging(path, 5, QStringLiteral("1,2,4,3"));
-        QTest::qWait(11000);
+        // Two cycles: the header and eight rows.
+        QVERIFY(QTest::qWaitFor([&] { return Lines(path).size() >= 9; }, 30000));
         log_->StopLogging();
         QCOMPARE(Edit("Slaveaddr")->text(), QStringLiteral("1"));
         const QStringList lines = Lines(path);
@@ -184,7 +185,8 @@ private slots:
         StartLogging(path, 1, QStringLiteral("1-3"));
         QVERIFY(
             log_->findChild<QLabel*>(QStringLiteral("logStats"))->text().contains(QStringLiteral("3 个站")));
-        QTest::qWait(7500);
+        QVERIFY(QTest::qWaitFor([&] { return log_->Cycle().Stats().skipped >= 1 && Lines(path).size() >= 7; },
+                                30000));
         const auto stats = log_->Cycle().Stats();
         log_->StopLogging();
         QVERIFY2(stats.skipped >= 1, qPrintable(QString::number(stats.skipped)));
