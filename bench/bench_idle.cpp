@@ -232,8 +232,8 @@ int main(int argc, char** argv) {
         QStringLiteral("Logging: look-ups of the time zone file (/etc/localtime, TZ unset)"),
         bench::Show(bench::SpreadOf(logging.zone), 2, QStringLiteral("a second"), logging.zone.size()) +
             over +
-            QStringLiteral(" (the CSV rows take the zone read once; Qt's local time conversions, the chart's "
-                           "time labels among them, look it up at each)"),
+            QStringLiteral(" (the CSV rows, the chart's time axis and cursor and the monitor's stamps take "
+                           "the zone read once; each of Qt's own local time conversions would look it up)"),
         QStringLiteral("at most 1 a minute (a change of the zone is looked for once a minute)"),
         zone <= 1.0 / 60);
     return 0;

@@ -2,6 +2,8 @@
 #include "app/logger/trendchart.h"
 
 #include "app/logger/loggertexts.h"
+#include "app/logger/zoneticker.h"
+#include "platform/localtext.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -73,8 +75,7 @@ TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent), pending_(new QTim
     visible_.fill(true);
     right_[ValueCount - 1] = true; // the internal temperature
 
-    ticker_ = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker_->setDateTimeSpec(Qt::LocalTime);
+    ticker_ = QSharedPointer<ZoneTicker>::create();
     ticker_->setDateTimeFormat(DayFormat);
     xAxis->setTicker(ticker_);
 
@@ -571,7 +572,7 @@ void TrendChart::ShowCursor(const QPoint& pos) {
     if (it == data->constEnd() || (it != data->constBegin() && key - (it - 1)->key < it->key - key)) --it;
     const int index = static_cast<int>(it - data->constBegin());
     const double at = it->key;
-    QString label = QDateTime::fromMSecsSinceEpoch(std::llround(at * 1000.0)).toString(CursorTimeFormat);
+    QString label = LocalTimeText(std::llround(at * 1000.0), CursorTimeFormat);
     for (std::size_t s = 0; s < ValueCount; ++s)
         if (visible_[s])
             label += QLatin1Char('\n') + names_[s] + QLatin1Char(' ') +

@@ -4,15 +4,17 @@
 
 #include "app/monitor/monitorbox.h"
 #include "app/window/statusbar.h"
+#include "platform/localtext.h"
 #include "ui_frmMain.h"
 
-#include <QTime>
+#include <QDateTime>
 #include <algorithm>
 
 void frmMain::AddMonitorLine(const QString& text) {
     tk86::MonitorBox* monitor = ui->txtMonitor;
     const QString stamp =
-        timestamps ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz ")) : QString();
+        timestamps ? tk86::LocalTimeText(QDateTime::currentMSecsSinceEpoch(), QStringLiteral("hh:mm:ss.zzz "))
+                   : QString();
     monitor->AppendText(stamp + text + QStringLiteral("\r\n"));
     monitor->SetCaretPosition(monitor->Length()); // also scrolls the last line into view
 }
