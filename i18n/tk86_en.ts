@@ -852,6 +852,12 @@
         <translation>%1 has a header with other columns than this run&apos;s (with or without station) and is not appended to.
 Log into %2 instead?</translation>
     </message>
+    <message>
+        <source>图表不可用: 无法加载图表模块。数据照常记录到 CSV 文件。
+%1</source>
+        <translation>The chart is unavailable: its module could not be loaded. Data are logged to the CSV file as usual.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>

@@ -4,7 +4,6 @@
 #include "app/logger/charttexts.h"
 #include "app/logger/limitsdialog.h"
 #include "app/logger/loggertexts.h"
-#include "app/logger/trendchart.h"
 #include "device/valuetext.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
@@ -71,7 +70,7 @@ template <typename T> T* Named(T* object, const char* name) {
 
 } // namespace
 
-ChartControls::ChartControls(QWidget& window, TrendChart& chart, QLineEdit& file)
+ChartControls::ChartControls(QWidget& window, ChartView& chart, QLineEdit& file)
     : QObject(&window), window_(window), chart_(chart), file_(file) {
     menuBar_ = Named(new QMenuBar(&window), "logMenuBar");
     recordMenu_ = Named(menuBar_->addMenu(QString()), "menuRecord");
@@ -139,9 +138,9 @@ ChartControls::ChartControls(QWidget& window, TrendChart& chart, QLineEdit& file
     connect(openRecord_, &QAction::triggered, this, &ChartControls::AskOpenRecord);
     connect(exportChart_, &QAction::triggered, this, &ChartControls::AskExport);
     connect(limitsAction_, &QAction::triggered, this, &ChartControls::AskLimits);
-    connect(follow_, &QAction::triggered, &chart_, &TrendChart::Follow);
-    connect(followButton_, &QPushButton::clicked, &chart_, &TrendChart::Follow);
-    connect(&chart_, &TrendChart::FollowingChanged, followButton_, [this](bool following) {
+    connect(follow_, &QAction::triggered, this, [this] { chart_.Follow(); });
+    connect(followButton_, &QPushButton::clicked, this, [this] { chart_.Follow(); });
+    chart_.OnFollowingChanged(followButton_, [this](bool following) {
         followButton_->setEnabled(!following);
         follow_->setEnabled(!following);
     });
@@ -155,6 +154,16 @@ ChartControls::ChartControls(QWidget& window, TrendChart& chart, QLineEdit& file
 }
 
 ChartControls::~ChartControls() = default;
+
+void ChartControls::ChartUnavailable() {
+    drawn_ = false;
+    openRecord_->setEnabled(false);
+    exportChart_->setEnabled(false);
+    follow_->setEnabled(false);
+    followButton_->setEnabled(false);
+    rightMenu_->setEnabled(false);
+    axes_->setEnabled(false);
+}
 
 void ChartControls::Retranslate() {
     recordMenu_->setTitle(text::RecordMenu());
@@ -189,7 +198,7 @@ void ChartControls::SetLogging(bool logging) {
         ShowLimitState();
     }
     logging_ = logging;
-    openRecord_->setEnabled(!logging);
+    openRecord_->setEnabled(drawn_ && !logging);
 }
 
 QString ChartControls::StartFolder() const {

@@ -5,6 +5,7 @@
 // the station of a reopened record, the limits' state). It reopens records into the chart, exports
 // the chart, keeps the axes and limits in the settings, and checks each logged row against the
 // limits.
+#include "app/logger/chartview.h"
 #include "app/logger/csvlog.h"
 #include "app/logger/limits.h"
 #include "app/logger/recordfile.h"
@@ -26,18 +27,19 @@ class QWidget;
 
 namespace tk86::logger {
 
-class TrendChart;
-
 class ChartControls : public QObject {
     Q_OBJECT
 public:
     // window holds the controls; file is its CSV file's field (the dialogs start beside that file).
-    ChartControls(QWidget& window, TrendChart& chart, QLineEdit& file);
+    ChartControls(QWidget& window, ChartView& chart, QLineEdit& file);
     ~ChartControls() override;
 
     QMenuBar* MenuBar() const { return menuBar_; }
     QHBoxLayout* Row() const { return row_; }
     void Retranslate();
+    // The chart could not be loaded: what acts on the chart alone is disabled; the limits still
+    // mark the logged rows.
+    void ChartUnavailable();
 
     // While logging, no record can be opened.
     void SetLogging(bool logging);
@@ -88,7 +90,7 @@ private:
     QString OutsideValues() const;
 
     QWidget& window_;
-    TrendChart& chart_;
+    ChartView& chart_;
     QLineEdit& file_;
     QMenuBar* menuBar_;
     QMenu* recordMenu_;
@@ -107,6 +109,7 @@ private:
     QComboBox* station_;
     QLabel* limitState_;
 
+    bool drawn_ = true; // the chart is there
     bool logging_ = false;
     bool showing_ = false;
     bool live_ = false; // the run logs several stations: its rows are kept in record_

@@ -120,5 +120,11 @@ inline QString LimitsCrossed(const QString& channel) {
 inline QString OutsideLimits(const QString& which) {
     return QCoreApplication::translate("frmLogger", "超限: %1").arg(which);
 }
+// In the chart's place when its module cannot be loaded; why is the system's reason.
+inline QString ChartUnavailable(const QString& why) {
+    return QCoreApplication::translate("frmLogger",
+                                       "图表不可用: 无法加载图表模块。数据照常记录到 CSV 文件。\n%1")
+        .arg(why);
+}
 
 } // namespace tk86::logger::text

@@ -2,10 +2,10 @@
 #include "app/logger/frmLogger.h"
 
 #include "app/logger/chartcontrols.h"
+#include "app/logger/chartview.h"
 #include "app/logger/csvtexts.h"
 #include "app/logger/loggerplace.h"
 #include "app/logger/loggertexts.h"
-#include "app/logger/trendchart.h"
 #include "app/look/accessiblenames.h"
 #include "app/window/elidedlabel.h"
 #include "app/window/frmMain.h"
@@ -89,7 +89,7 @@ frmLogger::frmLogger(frmMain& window)
     logStations->setText(tk86::GetSetting(App(), Section, StationsKey, QString()));
     // Its text may grow long (a file error): the window keeps its width and the text is shortened.
     logStats = Named(new tk86::ElidedLabel(this), "logStats");
-    logChart = new tk86::logger::TrendChart(this);
+    MakeChart();
 
     auto* run = new QHBoxLayout;
     intervalLabel_ = new QLabel(this);
@@ -110,7 +110,7 @@ frmLogger::frmLogger(frmMain& window)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(run);
     layout->addLayout(file);
-    layout->addWidget(logChart, 1);
+    layout->addWidget(logChart->Widget(), 1);
     SetUpChart(*layout);
     resize(900, 560);
     Retranslate();

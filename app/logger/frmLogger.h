@@ -26,7 +26,7 @@ class WindowReads;
 
 namespace tk86::logger {
 class ChartControls;
-class TrendChart;
+class ChartView;
 } // namespace tk86::logger
 
 class frmLogger : public QWidget {
@@ -60,7 +60,9 @@ private:
     void Refuse(std::function<QString()> why);
     // The stations typed, {0} for the window's own; empty (and told why) for a bad list.
     std::vector<int> StationsToLog();
-    // The chart's menus and controls (frmLogger_chart.cpp).
+    // The chart, loaded with its module, or what says it could not be (frmLogger_chart.cpp).
+    void MakeChart();
+    // The chart's menus and controls.
     void SetUpChart(QVBoxLayout& layout);
 
     frmMain& window_;
@@ -85,7 +87,8 @@ private:
     QLabel* stationsLabel_ = nullptr;
     QPushButton* logBrowse = nullptr;
     tk86::ElidedLabel* logStats = nullptr;
-    tk86::logger::TrendChart* logChart = nullptr;
+    tk86::logger::ChartView* logChart = nullptr;
+    QString chartMissing_; // why the chart could not be loaded; empty when it was
     tk86::logger::ChartControls* chart_ = nullptr;
     QLabel* intervalLabel_ = nullptr;
     QLabel* fileLabel_ = nullptr;

@@ -467,6 +467,10 @@ void TrendChart::Follow() {
     Rebuild();
 }
 
+void TrendChart::OnFollowingChanged(QObject* context, std::function<void(bool)> tell) {
+    connect(this, &TrendChart::FollowingChanged, context, std::move(tell));
+}
+
 void TrendChart::SetAxisMode(AxisMode mode) {
     mode_ = mode;
     ApplyAxes();

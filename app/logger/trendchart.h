@@ -10,8 +10,9 @@
 // zooms to its box; Follow (or Home) returns. Over the plot a vertical line and a label give each
 // shown series' value at the point under the cursor. The value axes: one for all, a second one on
 // the right for the series picked for it, or one for each series.
-#include "app/logger/csvlog.h"
-#include "app/logger/limits.h"
+//
+// Built into the module libtk86_chart.so (the logger loads it through chartview.h's entry point).
+#include "app/logger/chartview.h"
 
 #include <QList>
 #include <QPointF>
@@ -24,23 +25,22 @@ class QTimer;
 
 namespace tk86::logger {
 
-enum class AxisMode { Shared, Second, Own };
-
-class TrendChart : public QCustomPlot {
+class TrendChart : public QCustomPlot, public ChartView {
     Q_OBJECT
 public:
     explicit TrendChart(QWidget* parent = nullptr);
     ~TrendChart() override;
+    QWidget* Widget() override { return this; }
     // The axis titles and the series' names in the language now chosen.
-    void Retranslate();
+    void Retranslate() override;
     // Names of the series in place of CH1 to CH4 and 设备温度 (the chart of one channel of several
     // stations); none for those.
-    void SetSeriesNames(std::vector<QString> names);
+    void SetSeriesNames(std::vector<QString> names) override;
 
     // One point a series; ms since the epoch. Drawn once the event loop runs, so a burst of points
     // (a record being loaded) costs one redraw.
-    void Append(qint64 ms, const std::array<std::optional<int>, ValueCount>& tenths);
-    void Clear();
+    void Append(qint64 ms, const std::array<std::optional<int>, ValueCount>& tenths) override;
+    void Clear() override;
     std::size_t PointCount() const;
 
     void SetSeriesVisible(std::size_t series, bool visible);
@@ -59,26 +59,27 @@ public:
     QRect LegendRect(std::size_t series) const;
 
     // Back to following the newest points.
-    void Follow();
-    bool Following() const { return following_; }
+    void Follow() override;
+    bool Following() const override { return following_; }
+    void OnFollowingChanged(QObject* context, std::function<void(bool)> tell) override;
 
-    void SetAxisMode(AxisMode mode);
-    AxisMode Mode() const { return mode_; }
+    void SetAxisMode(AxisMode mode) override;
+    AxisMode Mode() const override { return mode_; }
     // The series on the right axis in AxisMode::Second.
-    void SetOnSecondAxis(std::size_t series, bool right);
+    void SetOnSecondAxis(std::size_t series, bool right) override;
     bool OnSecondAxis(std::size_t series) const { return series < ValueCount && right_[series]; }
     // True when the series' values are read off an axis on the right.
     bool DrawnOnRight(std::size_t series) const;
 
     // Each channel's limits, drawn as a band between them.
-    void SetLimits(const Limits& limits);
+    void SetLimits(const Limits& limits) override;
 
     // The value line under the cursor and its label's text.
     bool CursorShown() const;
     QString CursorText() const;
 
     // Saves the chart at its size: PNG or PDF by the name's suffix. False when it could not be written.
-    bool Export(const QString& path);
+    bool Export(const QString& path) override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

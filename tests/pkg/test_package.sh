@@ -3,14 +3,17 @@
 # Usage: test_package.sh <build dir> <version>
 # Makes the .deb from the build with CPack, runs lintian on it, unpacks it with dpkg-deb -x into a
 # scratch root, checks what it holds and declares, then runs the unpacked tk86 offscreen against the
-# unpacked tk86-sim and reads CH1 once (through the program's TK86_SELFTEST_READ hook).
+# unpacked tk86-sim, reads CH1 once (through the program's TK86_SELFTEST_READ hook) and logs with
+# its logger window, whose chart it loads from the unpacked module (TK86_SELFTEST_LOG).
 set -uo pipefail
 
 build=$1
 version=$2
 scratch=$(mktemp -d)
 sim_pid=
+logger_pid=
 cleanup() {
+    [ -n "$logger_pid" ] && kill "$logger_pid" 2>/dev/null && wait "$logger_pid" 2>/dev/null
     [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
     rm -rf "$scratch"
 }
@@ -79,6 +82,13 @@ dpkg-deb -x "$deb" "$root"
 for f in usr/bin/tk86 usr/bin/tk86-sim usr/bin/tk86-cli; do
     check "$f is an executable" test -x "$root/$f"
 done
+# The logger's chart is a module of its own, loaded when the logger window is made: the program
+# itself needs neither QCustomPlot nor Qt Print Support.
+chart_module=$(find "$root/usr/lib" -name libtk86_chart.so -type f 2>/dev/null | head -n 1)
+check "the chart module is installed under /usr/lib" test -n "$chart_module"
+needed() { readelf -d "$1" | grep -E '\(NEEDED\)'; }
+not_needing_chart() { ! needed "$root/usr/bin/tk86" | grep -qE 'libQCustomPlot|libQt6PrintSupport'; }
+check "tk86 does not need QCustomPlot or Qt Print Support to start" not_needing_chart
 desktop=$root/usr/share/applications/tk86.desktop
 check "desktop entry is valid" desktop-file-validate "$desktop"
 check "desktop entry names the icon tk86" grep -qx 'Icon=tk86' "$desktop"
@@ -130,6 +140,23 @@ if [ -c "$device" ]; then
     echo "CH1 read by the unpacked tk86: '$reading'"
     # Whole degrees are shown without a decimal ("24", not "24.0").
     check "unpacked tk86 reads CH1 from tk86-sim" matches "$reading" '^-?[0-9]+(\.[0-9])?$'
+    # The logger window made: the unpacked tk86 loads the chart module from the unpacked package.
+    env -u QT_QPA_PLATFORM TK86_PORTS="$device" TK86_SELFTEST_LOG="$scratch/log.csv" \
+        XDG_CONFIG_HOME="$scratch/config" HOME="$scratch" "$bin/tk86" -platform offscreen \
+        >"$scratch/logger.out" &
+    logger_pid=$!
+    for _ in $(seq 300); do
+        [ -s "$scratch/logger.out" ] && break
+        sleep 0.1
+    done
+    logging=$(head -n 1 "$scratch/logger.out")
+    echo "the unpacked tk86 with its logger: '$logging'"
+    maps_chart() { grep -qF "$chart_module" "/proc/$logger_pid/maps" 2>/dev/null; }
+    check "unpacked tk86 logs with its logger window" test "$logging" = "tk86 self-test: logging"
+    check "unpacked tk86 loads the chart module from the package" maps_chart
+    kill "$logger_pid" 2>/dev/null
+    wait "$logger_pid" 2>/dev/null
+    logger_pid=
     temps=$(XDG_CONFIG_HOME="$scratch/config" timeout 30 "$bin/tk86-cli" --port "$device" read temps)
     echo "Temperatures read by the unpacked tk86-cli: $(echo $temps)"
     check "unpacked tk86-cli reads the four temperatures from tk86-sim" \

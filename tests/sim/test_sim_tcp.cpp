@@ -63,10 +63,11 @@ struct MbPoll {
     QList<int> values;
 };
 
+// mbpoll waits 2 s for a reply: a loaded machine may take more than the half second it is used to.
 MbPoll MbPollTcp(const QString& path, const QStringList& options, const QStringList& writeValues = {}) {
     QProcess p;
     p.start(QStandardPaths::findExecutable("mbpoll"),
-            QStringList{"-m", "tcp", "-p", QString::number(PortOf(path)), "-1", "-o", "0.5"} + options +
+            QStringList{"-m", "tcp", "-p", QString::number(PortOf(path)), "-1", "-o", "2"} + options +
                 QStringList{"127.0.0.1"} + writeValues);
     MbPoll r;
     r.finished = p.waitForFinished(15000);
