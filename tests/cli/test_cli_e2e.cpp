@@ -557,8 +557,8 @@ private slots:
     }
 
     // Without TK86_PORTS the port numbers are the system's devices as the window lists them, which
-    // tk86-cli loads only for a port given by number: the first number past them names no device,
-    // and nothing else is said (none of the system's devices is opened).
+    // tk86-cli lists only for a port given by number (through a module of its own): the first number
+    // past them names no device, which is all it says, and it opens none.
     void portNumberPastTheSystemsDevices() {
         qunsetenv("TK86_PORTS");
         const int past = tk86::PortMap::Instance().Count() + 1;
