@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tk86-cli against tk86-sim: a read of the four temperatures at 9600 bit/s, whole process, beside
-// mbpoll reading the same four registers (runs taken in turn, the ratio pair by pair); a read of 1, 4
+// mbpoll reading the same four registers and the least libmodbus program that does (cli_floor.c,
+// also with Qt Core's libraries loaded), runs taken in turn, the ratios pair by pair; a read of 1, 4
 // and 16 stations of a simulated line against the line and reply time each station takes; and a scan
 // of one port at all eleven rates and addresses 1 to 247 against the sum of its reply timeouts.
 #include "bench/benchutil.h"
@@ -71,11 +72,23 @@ struct Sim {
     }
 };
 
-void ReadAgainstMbpoll(bool quick) {
+// The silence after a reply's last byte by which tk86-cli knows the reply is whole (3.5 characters
+// of 10 bits, and 3 ms for the scheduler), as the master waits it; libmodbus counts the bytes instead.
+double EndOfReplyWaitMs(int rate) {
+    return 3.5 * 10 * 1000.0 / rate + 3.0;
+}
+
+QString BenchProgram(const QString& name) {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+void ReadAgainstPeers(bool quick) {
     const QString mbpoll = QStandardPaths::findExecutable(QStringLiteral("mbpoll"));
     if (mbpoll.isEmpty())
         bench::Broken(QStringLiteral("mbpoll is not installed (scripts/setup installs it)"));
     const QString cli = bench::ToolPath(QStringLiteral("tk86-cli"));
+    const QString floor = BenchProgram(QStringLiteral("bench_cli_floor"));
+    const QString floorQt = BenchProgram(QStringLiteral("bench_cli_floor_qtcore"));
     Sim sim({QStringLiteral("--baud"), QString::number(Rate)});
     const QStringList ours{QStringLiteral("--port"), sim.device,
                            QStringLiteral("--baud"), QString::number(Rate),
@@ -98,30 +111,45 @@ void ReadAgainstMbpoll(bool quick) {
                              QStringLiteral("4"),
                              QStringLiteral("-1"),
                              sim.device};
-    // A warm-up of each, checked: both read the four values.
-    QProcess check;
-    check.start(cli, ours);
-    check.waitForFinished(10000);
-    if (check.exitCode() != 0 || check.readAllStandardOutput().count("CH") != 4)
-        bench::Broken(QStringLiteral("tk86-cli read temps failed: ") +
-                      QString::fromLocal8Bit(check.readAllStandardError()));
-    check.start(mbpoll, theirs);
-    check.waitForFinished(10000);
-    if (check.exitCode() != 0 || check.readAllStandardOutput().count("]:") != 4)
-        bench::Broken(QStringLiteral("mbpoll failed"));
+    const QStringList least{sim.device, QString::number(Rate)};
+    // A warm-up of each, checked: each reads the four values.
+    auto warm = [](const QString& program, const QStringList& args, const char* mark, const QString& what) {
+        QProcess check;
+        check.start(program, args);
+        check.waitForFinished(10000);
+        if (check.exitCode() != 0 || check.readAllStandardOutput().count(mark) != 4)
+            bench::Broken(what + QStringLiteral(" failed: ") +
+                          QString::fromLocal8Bit(check.readAllStandardError()));
+    };
+    warm(cli, ours, "CH", QStringLiteral("tk86-cli read temps"));
+    warm(mbpoll, theirs, "]:", QStringLiteral("mbpoll"));
+    warm(floor, least, "CH", QStringLiteral("the least libmodbus read"));
+    warm(floorQt, least, "CH", QStringLiteral("the least libmodbus read with Qt Core loaded"));
 
     const int runs = quick ? 3 : 30;
-    std::vector<double> a, b, ratio, cpuA, cpuB, cpuRatio;
+    std::vector<double> a, b, f, ratio, rest, beyond, cpuA, cpuB, cpuF, cpuQ, cpuRatio, cpuFloor, cpuOwn;
+    const double endWait = EndOfReplyWaitMs(Rate);
     for (int i = 0; i < runs; ++i) {
-        const Timed x = TimedRun(cli, ours), y = TimedRun(mbpoll, theirs);
-        if (x.wallMs < 0 || y.wallMs < 0) bench::Broken(QStringLiteral("a timed read failed"));
+        const Timed x = TimedRun(cli, ours), y = TimedRun(mbpoll, theirs), z = TimedRun(floor, least),
+                    q = TimedRun(floorQt, least);
+        if (x.wallMs < 0 || y.wallMs < 0 || z.wallMs < 0 || q.wallMs < 0)
+            bench::Broken(QStringLiteral("a timed read failed"));
         a.push_back(x.wallMs);
         b.push_back(y.wallMs);
+        f.push_back(z.wallMs);
         ratio.push_back(x.wallMs / y.wallMs);
+        beyond.push_back(x.wallMs - z.wallMs);
+        // What tk86-cli's time beyond the least read's is neither its wait for the reply's end nor
+        // its further CPU time: a wait of its own.
+        rest.push_back(x.wallMs - z.wallMs - endWait - (x.cpuMs - z.cpuMs));
         cpuA.push_back(x.cpuMs);
         cpuB.push_back(y.cpuMs);
+        cpuF.push_back(z.cpuMs);
+        cpuQ.push_back(q.cpuMs);
         // The kernel counts in ticks as fine as it keeps; a run it counted as none is left out.
         if (x.cpuMs > 0 && y.cpuMs > 0) cpuRatio.push_back(x.cpuMs / y.cpuMs);
+        if (x.cpuMs > 0 && z.cpuMs > 0) cpuFloor.push_back(x.cpuMs / z.cpuMs);
+        if (x.cpuMs > 0 && q.cpuMs > 0) cpuOwn.push_back(x.cpuMs / q.cpuMs);
     }
     const auto r = bench::SpreadOf(ratio);
     bench::Row(QStringLiteral("CLI: tk86-cli read temps at 9600, whole process"),
@@ -130,9 +158,23 @@ void ReadAgainstMbpoll(bool quick) {
     bench::Row(QStringLiteral("CLI: mbpoll, the same four registers"),
                bench::Show(bench::SpreadOf(b), 1, QStringLiteral("ms"), b.size()),
                QStringLiteral("(reported)"), QStringLiteral("-"));
+    bench::Row(QStringLiteral("CLI: the least libmodbus read of the same four registers (bench/cli_floor.c)"),
+               bench::Show(bench::SpreadOf(f), 1, QStringLiteral("ms"), f.size()),
+               QStringLiteral("(reported)"), QStringLiteral("-"));
     bench::Row(QStringLiteral("CLI: read temps, tk86-cli / mbpoll"),
                bench::Show(r, 2, QStringLiteral("×"), runs, QStringLiteral("pairs")),
                QStringLiteral("within 1.3 ×"), r.median <= 1.3);
+    const auto restSpread = bench::SpreadOf(rest);
+    bench::Row(QStringLiteral("CLI: read temps, tk86-cli's time beyond the least libmodbus read"),
+               bench::Show(bench::SpreadOf(beyond), 1, QStringLiteral("ms"), runs, QStringLiteral("pairs")) +
+                   QStringLiteral(": the silence after the reply that tk86-cli waits for %1 ms, its further "
+                                  "CPU time %2 ms, the rest %3 ms (%4 to %5); %6 × the least read's time")
+                       .arg(bench::Num(endWait, 1),
+                            bench::Num(bench::SpreadOf(cpuA).median - bench::SpreadOf(cpuF).median, 1),
+                            bench::Num(restSpread.median, 1), bench::Num(restSpread.min, 1),
+                            bench::Num(restSpread.max, 1),
+                            bench::Num(bench::SpreadOf(a).median / bench::SpreadOf(f).median, 2)),
+               QStringLiteral("the rest under 2 ms"), restSpread.median < 2);
     // CPU time beside it: mostly the loading and binding of the libraries at start.
     bench::Row(QStringLiteral("CLI: tk86-cli read temps, CPU time (user + system)"),
                bench::Show(bench::SpreadOf(cpuA), 2, QStringLiteral("ms"), cpuA.size()),
@@ -140,11 +182,28 @@ void ReadAgainstMbpoll(bool quick) {
     bench::Row(QStringLiteral("CLI: mbpoll, CPU time (user + system)"),
                bench::Show(bench::SpreadOf(cpuB), 2, QStringLiteral("ms"), cpuB.size()),
                QStringLiteral("(reported)"), QStringLiteral("-"));
+    bench::Row(QStringLiteral("CLI: the least libmodbus read, CPU time (user + system)"),
+               bench::Show(bench::SpreadOf(cpuF), 2, QStringLiteral("ms"), cpuF.size()) +
+                   QStringLiteral("; with Qt Core's libraries loaded (and not called) ") +
+                   bench::Show(bench::SpreadOf(cpuQ), 2, QStringLiteral("ms"), cpuQ.size()),
+               QStringLiteral("(reported)"), QStringLiteral("-"));
     if (!cpuRatio.empty())
         bench::Row(QStringLiteral("CLI: read temps CPU time, tk86-cli / mbpoll"),
                    bench::Show(bench::SpreadOf(cpuRatio), 2, QStringLiteral("×"), cpuRatio.size(),
                                QStringLiteral("pairs")),
                    QStringLiteral("(reported)"), QStringLiteral("-"));
+    // Against the least read the toolkit's load dominates (an empty Qt Core program costs several
+    // times a C one's start); the bound is on what tk86-cli does beyond the same read with Qt Core's
+    // libraries loaded: its own code, its arguments, the lock files it takes as the window does.
+    if (!cpuFloor.empty() && !cpuOwn.empty()) {
+        const auto own = bench::SpreadOf(cpuOwn);
+        bench::Row(QStringLiteral("CLI: read temps CPU time, tk86-cli / the least libmodbus read"),
+                   bench::Show(bench::SpreadOf(cpuFloor), 2, QStringLiteral("×"), cpuFloor.size(),
+                               QStringLiteral("pairs")) +
+                       QStringLiteral("; / the least read with Qt Core loaded ") +
+                       bench::Show(own, 2, QStringLiteral("×"), cpuOwn.size(), QStringLiteral("pairs")),
+                   QStringLiteral("at most 1.25 × the least read with Qt Core loaded"), own.median <= 1.25);
+    }
 }
 
 // One station's read of the four temperatures, from the line rate alone: the request (8 bytes) and
@@ -249,7 +308,7 @@ int main(int argc, char** argv) {
     const bool quick = bench::Quick(argc, argv);
     QCoreApplication app(argc, argv);
     bench::IsolateSettings();
-    ReadAgainstMbpoll(quick);
+    ReadAgainstPeers(quick);
     ReadStations(quick);
     ScanOnePort(quick);
     return 0;

@@ -86,20 +86,38 @@ QStringList OwnLockNames(const QString& path) {
 // The longest first line of a lock file that is read for its pid.
 constexpr qsizetype LockLineBytes = 256;
 
-// Folders every user may write to, where a lock file proves nothing by itself.
+// Folders every user may write to, where a lock file proves nothing by itself: their real paths,
+// resolved once for all the folders looked in.
+class OpenFolders {
+public:
+    OpenFolders() {
+        for (const QString& shared : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QDir::tempPath()})
+            real_ << QFileInfo(shared).canonicalFilePath();
+    }
+    bool Holds(const QString& dir) const {
+        const QString real = QFileInfo(dir).canonicalFilePath();
+        return !real.isEmpty() && real_.contains(real);
+    }
+
+private:
+    QStringList real_;
+};
+
 bool OpenToEveryone(const QString& dir) {
-    const QString real = QFileInfo(dir).canonicalFilePath();
-    for (const QString& shared : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QDir::tempPath()})
-        if (real == QFileInfo(shared).canonicalFilePath() && !real.isEmpty()) return true;
-    return false;
+    return OpenFolders().Holds(dir);
 }
 
 // A lock file's first bytes; nothing for what is not a regular file (a named pipe left there would
-// block a read, a device would never end). The file is never followed through a symlink.
-std::optional<QByteArray> ReadLockFile(const QString& file) {
+// block a read, a device would never end). The file is never followed through a symlink. absent
+// tells that no entry of that name is there at all.
+std::optional<QByteArray> ReadLockFile(const QString& file, bool* absent = nullptr) {
     const QByteArray native = QFile::encodeName(file);
     struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::lstat(native.constData(), &st) != 0) {
+        if (absent) *absent = errno == ENOENT;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::optional<QByteArray> content;
@@ -127,10 +145,13 @@ enum class LockState { Absent, Stale, Held, Unproven };
 // What one lock file says about the device: nothing, a stale lock, a holder, or a live process that
 // does not prove to hold it.
 LockState ReadLock(const QString& file, const QString& canonical, bool shared, DeviceHolder& holder) {
-    const auto content = ReadLockFile(file);
-    if (!content)
+    bool absent = false;
+    const auto content = ReadLockFile(file, &absent);
+    if (!content) {
+        if (absent) return LockState::Absent;
         return QFileInfo::exists(file) || QFileInfo(file).isSymLink() ? LockState::Unproven
                                                                       : LockState::Absent;
+    }
     // An empty file may be a lock that its maker has not written yet.
     if (content->isEmpty()) return LockState::Unproven;
     const auto pid = LockFilePid(*content);
@@ -204,9 +225,11 @@ QStringList DefaultLockDirs() {
 std::optional<DeviceHolder> LockHolder(const QString& path, const QStringList& lockDirs) {
 #ifdef Q_OS_UNIX
     const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QStringList names = LockNames(path);
+    const OpenFolders open;
     for (const QString& dir : lockDirs) {
-        const bool shared = OpenToEveryone(dir);
-        for (const QString& name : LockNames(path)) {
+        const bool shared = open.Holds(dir);
+        for (const QString& name : names) {
             DeviceHolder h;
             if (ReadLock(QDir(dir).filePath(name), canonical, shared, h) == LockState::Held) return h;
         }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/portmap.h"
 
-#include <QSerialPortInfo>
+#include "serial/systemports.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <optional>
@@ -11,17 +12,6 @@ namespace tk86 {
 namespace {
 
 constexpr int kWindowsPorts = 100;
-
-std::vector<PortMap::Entry> SystemPorts() {
-    std::vector<PortMap::Entry> out;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        QString text = info.description();
-        if (!info.manufacturer().isEmpty() && !text.contains(info.manufacturer()))
-            text = text.isEmpty() ? info.manufacturer() : text + " (" + info.manufacturer() + ')';
-        out.push_back({info.systemLocation(), text});
-    }
-    return out;
-}
 
 // A system device's description by its path, or by its name on Windows ("COM3").
 QString DescriptionOf(const QString& path, const std::vector<PortMap::Entry>& systemPorts) {
@@ -107,7 +97,7 @@ PortMap BuildForThisSystem() {
 #endif
     // With the paths given, the system's list would only describe them; enumerating the system's
     // devices costs more than the rest of the load, so the tooltips then name the paths alone.
-    return PortMap::Build(env, env.isNull() ? SystemPorts() : std::vector<PortMap::Entry>{}, windows);
+    return PortMap::Build(env, env.isNull() ? SystemSerialPorts() : std::vector<PortMap::Entry>{}, windows);
 }
 
 // The ports of this system, enumerated once (and on a refresh), and the map with the gateways after

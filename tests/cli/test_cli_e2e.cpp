@@ -4,6 +4,7 @@
 // nothing, and a read checked against mbpoll, an independent master.
 #include "clirun.h"
 #include "device/registers.h"
+#include "serial/portmap.h"
 #include "tests/sim/mbpoll.h"
 
 #include <QJsonArray>
@@ -553,6 +554,19 @@ private slots:
         env.insert("TK86_PORTS", "");
         const CliResult none = tests::RunCli({"read"}, config_.path(), 60000, env);
         QVERIFY2(none.code == 3 && none.err.contains("no serial port found"), qPrintable(none.Text()));
+    }
+
+    // Without TK86_PORTS the port numbers are the system's devices as the window lists them, which
+    // tk86-cli lists only for a port given by number (through a module of its own): the first number
+    // past them names no device, which is all it says, and it opens none.
+    void portNumberPastTheSystemsDevices() {
+        qunsetenv("TK86_PORTS");
+        const int past = tk86::PortMap::Instance().Count() + 1;
+        const CliResult r =
+            tests::RunCli({"--port", QStringLiteral("COM%1").arg(past), "read", "temps"}, config_.path());
+        QCOMPARE(r.code, 3);
+        QCOMPARE(r.err, QStringLiteral("tk86-cli: COM%1: no such port in the port list\n").arg(past));
+        QCOMPARE(r.out, QString());
     }
 
     void scanFindsTwoModulesOnTwoPorts() {

@@ -123,6 +123,12 @@ check "tk86 --version prints the version" test "$("$bin/tk86" --version)" = "tk8
 check "tk86 -v prints the version" test "$("$bin/tk86" -v)" = "tk86 $version"
 check "tk86 --help lists --version" matches "$("$bin/tk86" --help)" "--version"
 check "tk86-cli --version prints the version" test "$("$bin/tk86-cli" --version)" = "tk86-cli $version"
+# tk86-cli lists the system's serial devices through a module of its own, loaded for a port given by
+# number: a number past them all names no device, and nothing else is said.
+check "tk86-cli's port list module is there" test -n "$(find "$root/usr/lib" -name tk86_portlist.so)"
+past=$(env -u TK86_PORTS "$bin/tk86-cli" --port COM255 read temps 2>&1 >/dev/null)
+check "unpacked tk86-cli lists the system's ports through its module" \
+    test "$past" = "tk86-cli: COM255: no such port in the port list"
 
 # The simulator prints its device path first; the tool restores 9600 baud (list index 5) from a
 # settings file of its own, so the user's settings are neither read nor changed.
