@@ -242,10 +242,12 @@ std::optional<DeviceHolder> LockHolder(const QString& path, const QStringList& l
 }
 
 std::optional<long> LockFilePid(const QByteArray& content) {
-    if (content.size() == static_cast<qsizetype>(sizeof(int)) && !content.contains('\n')) {
+    // Four bytes are a binary int unless they are digits and blanks: a pid's top byte is 0, while any
+    // of its other bytes may be a line end.
+    if (content.size() == static_cast<qsizetype>(sizeof(int))) {
         bool text = true;
         for (char c : content)
-            text = text && ((c >= '0' && c <= '9') || c == ' ');
+            text = text && ((c >= '0' && c <= '9') || c == ' ' || (c >= '\t' && c <= '\r'));
         if (!text) {
             int pid = 0;
             std::memcpy(&pid, content.constData(), sizeof pid);

@@ -28,8 +28,7 @@ bool Blank(char c) {
 }
 
 std::optional<long> Expected(const std::string& s) {
-    if (s.size() == 4 && s.find('\n') == std::string::npos &&
-        s.find_first_not_of("0123456789 ") != std::string::npos) {
+    if (s.size() == 4 && s.find_first_not_of("0123456789 \t\n\v\f\r") != std::string::npos) {
         int v = 0;
         std::memcpy(&v, s.data(), 4);
         return v > 0 ? std::optional<long>(v) : std::nullopt;

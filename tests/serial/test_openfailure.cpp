@@ -141,6 +141,13 @@ private slots:
         QTest::newRow("blanks after") << QByteArray(" 77 \t\nx") << 77L;
         QTest::newRow("binary int") << QByteArray(reinterpret_cast<const char*>(&binary), sizeof binary)
                                     << long(binary);
+        // A pid whose bytes hold a line end (10) is still a binary int: its top byte is 0.
+        for (const int withLineEnd : {0x0A0A, 0x0A31, 0x0A3131}) {
+            QTest::addRow("binary int %d, a line-end byte", withLineEnd)
+                << QByteArray(reinterpret_cast<const char*>(&withLineEnd), sizeof withLineEnd)
+                << long(withLineEnd);
+        }
+        QTest::newRow("four bytes of text with its line end") << QByteArray("812\n") << 812L;
         QTest::newRow("largest") << QByteArray("2147483647\n") << 2147483647L;
         QTest::newRow("beyond int") << QByteArray("2147483648\n") << 0L;
         QTest::newRow("eleven digits") << QByteArray("00000000001") << 0L;
