@@ -3,7 +3,9 @@
 
 #include <QtGlobal>
 
-// The resources live in a static library: naming their initialiser here keeps them linked in.
+// In a static library (Release builds) the resources are linked in only when something names their
+// initialiser, as this does; in a shared one they register themselves as it loads, and this repeat
+// is harmless.
 static void InitPictures() {
     Q_INIT_RESOURCE(tk86);
 #if TK86_WINDOW_FACE

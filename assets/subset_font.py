@@ -15,10 +15,10 @@ source that holds texts.
 import os
 import sys
 
-from fontTools import subset, ttLib
-
 
 def face_number(path, family, style):
+    from fontTools import ttLib
+
     if not path.lower().endswith(('.ttc', '.otc')):
         return 0
     for number, font in enumerate(ttLib.TTCollection(path).fonts):
@@ -53,6 +53,10 @@ def main():
         return
     if len(sys.argv) < 7:
         sys.exit(__doc__)
+    # Imported only to cut: fontTools takes longer to load than the characters take to collect,
+    # and every build collects them.
+    from fontTools import subset
+
     source, family, style, output, new_family = sys.argv[1:6]
     options = subset.Options()
     options.font_number = face_number(source, family, style)

@@ -5,5 +5,5 @@
 
 extern "C" __attribute__((visibility("default"))) void
 tk86_system_serial_ports(std::vector<tk86::PortMap::Entry>* out) {
-    *out = tk86::SystemSerialPorts();
+    *out = tk86::EnumerateSerialDevices();
 }

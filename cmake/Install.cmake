@@ -11,14 +11,16 @@ configure_file(${CMAKE_SOURCE_DIR}/assets/${TK86_APPSTREAM_ID}.metainfo.xml
 install(FILES ${CMAKE_BINARY_DIR}/share/${TK86_APPSTREAM_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Man pages are made from each program's own --help, so they cannot drift from it.
+# Man pages are made from each program's own --help, so they cannot drift from it. A program whose
+# help text lives in one of its libraries names that library too: in a tree of shared libraries the
+# program is not linked again when only the library changes.
 find_program(HELP2MAN help2man REQUIRED)
 set(man_dir ${CMAKE_BINARY_DIR}/share/man)
 set(man_pages)
-foreach(row "tk86|configure and read the TK86 temperature transmitter"
-            "tk86-sim|simulated TK86 temperature transmitter on a pseudo-terminal"
-            "tk86-cli|read, configure and find TK86 temperature transmitters from the command line")
-    tk86_unpack_row("${row}" program summary)
+foreach(row "tk86|configure and read the TK86 temperature transmitter|"
+            "tk86-sim|simulated TK86 temperature transmitter on a pseudo-terminal|tk86_simcore"
+            "tk86-cli|read, configure and find TK86 temperature transmitters from the command line|")
+    tk86_unpack_row("${row}" program summary help_library)
     if(NOT TARGET ${program})
         continue()
     endif()
@@ -32,7 +34,7 @@ foreach(row "tk86|configure and read the TK86 temperature transmitter"
                 --include=${CMAKE_SOURCE_DIR}/assets/${program}.h2m
                 --output=${page} $<TARGET_FILE:${program}>
         COMMAND gzip -9nkf ${page}
-        DEPENDS ${program} ${CMAKE_SOURCE_DIR}/assets/${program}.h2m
+        DEPENDS ${program} ${help_library} ${CMAKE_SOURCE_DIR}/assets/${program}.h2m
         COMMENT "Writing the man page of ${program}"
         VERBATIM)
     list(APPEND man_pages ${page}.gz)

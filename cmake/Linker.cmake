@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The linker of the development builds: a change to one source links again every program that holds
-# its library (some thirty tests and tools), and the system's default linker takes about three times
-# as long for each as lld or gold do. The debug information stays beside each object (split DWARF),
-# so that no link copies it again. Release builds (the package) keep the default linker.
+# The linker of the development builds: a change to one source links its library again (and a
+# change to a header, every program whose sources include it), and the system's default linker takes
+# about three times as long for each as lld or gold do. The debug information stays beside each
+# object (split DWARF), so that no link copies it again. Release builds keep the default linker.
 if(CMAKE_BUILD_TYPE STREQUAL "Release" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     return()
 endif()

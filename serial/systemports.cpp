@@ -5,7 +5,7 @@
 
 namespace tk86 {
 
-std::vector<PortMap::Entry> SystemSerialPorts() {
+std::vector<PortMap::Entry> EnumerateSerialDevices() {
     std::vector<PortMap::Entry> out;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         QString text = info.description();
@@ -14,6 +14,10 @@ std::vector<PortMap::Entry> SystemSerialPorts() {
         out.push_back({info.systemLocation(), text});
     }
     return out;
+}
+
+std::vector<PortMap::Entry> SystemSerialPorts() {
+    return EnumerateSerialDevices();
 }
 
 } // namespace tk86

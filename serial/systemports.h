@@ -13,4 +13,9 @@ namespace tk86 {
 
 std::vector<PortMap::Entry> SystemSerialPorts();
 
+// Qt SerialPort's enumeration itself (serial/systemports.cpp), under a name of its own: the module
+// calls it by that name, so that it never reaches tk86-cli's SystemSerialPorts() (which loads the
+// module) where the libraries are shared and the program's definition takes precedence.
+std::vector<PortMap::Entry> EnumerateSerialDevices();
+
 } // namespace tk86

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// tk86-cli's SystemSerialPorts(): the window's enumeration, from the module installed beside the
-// program (TK86_PORTLIST_MODULE, relative to the program's folder), loaded on the first look-up of a
-// port by number. Loading Qt SerialPort and the system's device database costs a read from a named
-// device more than half a millisecond; most reads never need them.
+// SystemSerialPorts() for tk86-cli (tk86_portmapcore): the window's enumeration, from the module
+// installed beside the program (TK86_PORTLIST_MODULE, relative to the program's folder), loaded on
+// the first look-up of a port by number. Loading Qt SerialPort and the system's device database costs a read
+// from a named device more than half a millisecond; most reads never need them.
 #include "serial/systemports.h"
 
 #include <climits>
