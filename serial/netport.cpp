@@ -1,27 +1,57 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/netport.h"
 
-#include <QRegularExpression>
-
 namespace tk86 {
 
 namespace {
 
 const QString Scheme = QStringLiteral("tcp://");
 
-// A host name as DNS spells one: labels of letters, digits and inner hyphens, dot-separated.
+// Spelled out by hand rather than as regular expressions: the window reads its gateways at start,
+// and a regular expression there would map and compile the regex engine for the program's whole run.
+
+// The blanks that part the setting's entries: the ASCII ones.
+bool IsBlank(QChar c) {
+    return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+}
+
+bool IsAsciiAlnum(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+// A host name as DNS spells one: labels of 1 to 63 letters, digits and inner hyphens, dot-separated,
+// with a dot after the last allowed; at most 253 characters in all.
 bool IsHostName(const QString& host) {
-    static const QRegularExpression name(
-        QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
-                       "(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
-    return name.match(host).hasMatch();
+    constexpr qsizetype MaxName = 253, MaxLabel = 63;
+    if (host.isEmpty() || host.size() > MaxName) return false;
+    const qsizetype end = host.endsWith(QLatin1Char('.')) ? host.size() - 1 : host.size();
+    qsizetype start = 0;
+    while (start <= end) {
+        qsizetype stop = host.indexOf(QLatin1Char('.'), start);
+        if (stop < 0 || stop > end) stop = end;
+        const qsizetype length = stop - start;
+        if (length < 1 || length > MaxLabel) return false;
+        if (!IsAsciiAlnum(host[start]) || !IsAsciiAlnum(host[stop - 1])) return false;
+        for (qsizetype i = start; i < stop; ++i)
+            if (!IsAsciiAlnum(host[i]) && host[i] != QLatin1Char('-')) return false;
+        start = stop + 1;
+    }
+    return true;
 }
 
 // The characters and colons of an IPv6 address (its last part may be IPv4); a wrong one of that
 // shape is told when the connection is tried.
 bool IsIpv6Address(const QString& host) {
-    static const QRegularExpression v6(QStringLiteral("^[0-9A-Fa-f:.]{2,45}$"));
-    return host.count(QLatin1Char(':')) >= 2 && v6.match(host).hasMatch();
+    if (host.size() < 2 || host.size() > 45 || host.count(QLatin1Char(':')) < 2) return false;
+    for (const QChar c : host) {
+        const bool hex = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                         (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+                         (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+        if (!hex && c != QLatin1Char(':') && c != QLatin1Char('.')) return false;
+    }
+    return true;
 }
 
 std::optional<quint16> PortNumber(const QString& text) {
@@ -78,9 +108,16 @@ std::optional<QString> NetworkPortFromInput(const QString& text) {
 
 QStringList NetworkPortsFromSetting(const QString& text) {
     QStringList out;
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    for (const QString& part : text.split(space, Qt::SkipEmptyParts)) {
-        const auto address = ParseNetworkPort(part);
+    for (qsizetype at = 0; at < text.size();) {
+        if (IsBlank(text[at])) {
+            ++at;
+            continue;
+        }
+        qsizetype stop = at;
+        while (stop < text.size() && !IsBlank(text[stop]))
+            ++stop;
+        const auto address = ParseNetworkPort(text.mid(at, stop - at));
+        at = stop;
         if (!address) continue;
         const QString entry = NetworkPortPath(*address);
         if (!out.contains(entry)) out << entry;

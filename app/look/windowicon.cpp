@@ -4,6 +4,7 @@
 #include "assets/assets.h"
 
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <array>
@@ -33,7 +34,11 @@ public:
                 pick = &file;
                 break;
             }
-        const QPixmap picture(QString::fromLatin1(pick->path));
+        // Read past the pixmap cache: a pixmap loaded by name stays there (the largest is 256 KB),
+        // though the window system keeps its own copy of a window's icon once it is set.
+        QImageReader reader(QString::fromLatin1(pick->path), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QPixmap picture = QPixmap::fromImage(reader.read());
         if (picture.isNull() || picture.size() == size) return picture;
         return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }

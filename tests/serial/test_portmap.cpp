@@ -126,6 +126,29 @@ private slots:
         QTest::newRow("IPv6 without brackets") << "tcp://::1:502" << true << "" << 0;
         QTest::newRow("a path in it") << "tcp://gw:502/x" << true << "" << 0;
         QTest::newRow("space in the host") << "tcp://g w:502" << true << "" << 0;
+        QTest::newRow("label of 63") << "tcp://" + QString(63, 'a') + ".b:1" << true
+                                     << QString(63, 'a') + ".b" << 1;
+        QTest::newRow("label of 64") << "tcp://" + QString(64, 'a') + ".b:1" << true << "" << 0;
+        QTest::newRow("name of 253") << "tcp://" + (QString(62, 'a') + '.').repeated(4) + "a:1" << true
+                                     << (QString(62, 'a') + '.').repeated(4) + "a" << 1;
+        QTest::newRow("name of 254") << "tcp://" + (QString(62, 'a') + '.').repeated(4) + "ab:1" << true << ""
+                                     << 0;
+        QTest::newRow("dot after the last label") << "tcp://gw.example.:502" << true << "gw.example." << 502;
+        QTest::newRow("dot alone") << "tcp://.:502" << true << "" << 0;
+        QTest::newRow("empty label") << "tcp://gw..example:502" << true << "" << 0;
+        QTest::newRow("leading dot") << "tcp://.gw:502" << true << "" << 0;
+        QTest::newRow("two dots after") << "tcp://gw..:502" << true << "" << 0;
+        QTest::newRow("hyphen first") << "tcp://-gw:502" << true << "" << 0;
+        QTest::newRow("hyphen last in a label") << "tcp://gw-.example:502" << true << "" << 0;
+        QTest::newRow("inner hyphens") << "tcp://g--w:502" << true << "g--w" << 502;
+        QTest::newRow("underscore") << "tcp://g_w:502" << true << "" << 0;
+        QTest::newRow("not ASCII") << QString::fromUtf8("tcp://gé:502") << true << "" << 0;
+        QTest::newRow("newline after the host") << "tcp://gw\n:502" << true << "" << 0;
+        QTest::newRow("IPv6 with IPv4 last")
+            << "tcp://[::ffff:10.0.0.1]:502" << true << "::ffff:10.0.0.1" << 502;
+        QTest::newRow("IPv6 not hex") << "tcp://[fe80::g1]:502" << true << "" << 0;
+        QTest::newRow("IPv6 one colon") << "tcp://[fe80:1]:502" << true << "" << 0;
+        QTest::newRow("IPv6 of 46") << "tcp://[" + QString(44, 'a') + "::]:502" << true << "" << 0;
         QTest::newRow("a device") << "/dev/ttyUSB0" << false << "" << 0;
         QTest::newRow("another scheme") << "mbtcp://gw:502" << false << "" << 0;
     }
@@ -176,6 +199,8 @@ private slots:
         QCOMPARE(NetworkPortsSetting(list), "tcp://a:1 tcp://b:2");
         QCOMPARE(NetworkPortsFromSetting(NetworkPortsSetting(list)), list);
         QVERIFY(NetworkPortsFromSetting("").isEmpty());
+        QCOMPARE(NetworkPortsFromSetting("\n tcp://a:1\r\n\v\ftcp://b:2\t"),
+                 (QStringList{"tcp://a:1", "tcp://b:2"}));
     }
 };
 
