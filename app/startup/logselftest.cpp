@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +22,24 @@ QWidget* LoadedMainWindow() {
         if (w->objectName() == QLatin1String("frmMain") && w->isVisible()) return w;
     return nullptr;
 }
+
+// Prints the first message box shown, then leaves.
+class FirstMessageBox : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        const auto* box = qobject_cast<QMessageBox*>(watched);
+        if (!box) return false;
+        std::printf("tk86 self-test: message box: %s\n", qUtf8Printable(box->text()));
+        std::fflush(stdout);
+        qApp->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+};
 
 // True once done (logging or not).
 bool StartWhenLoaded(const QString& path) {
@@ -57,16 +76,10 @@ void ArmLogSelfTest() {
         if (StartWhenLoaded(path)) poll->stop();
     });
     poll->start(50);
-    // The first message box, once it is up (a test may signal the program while it waits on it).
-    auto* watch = new QTimer(qApp);
-    QObject::connect(watch, &QTimer::timeout, watch, [watch] {
-        const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        watch->stop();
-        std::printf("tk86 self-test: message box: %s\n", qUtf8Printable(box->text()));
-        std::fflush(stdout);
-    });
-    watch->start(50);
+    // The first message box, once it is shown (a test may signal the program while it waits on it):
+    // seen by an event filter, not by polling, so that the self-test adds no wake-ups to the
+    // program it measures.
+    qApp->installEventFilter(new FirstMessageBox(qApp));
 }
 
 } // namespace tk86
