@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace tk86 {
@@ -58,6 +59,10 @@ bool IsWhole(qreal v) {
     return v == std::floor(v);
 }
 
+qint64 FloorDiv(qint64 v, qint64 by) {
+    return v >= 0 ? v / by : -((-v + by - 1) / by);
+}
+
 // The bounds of the pixels of image within area that differ from background (null when none).
 QRect Ink(const QImage& image, const QRect& area, QRgb background) {
     int left = area.right() + 1, right = area.left() - 1, top = area.bottom() + 1, bottom = area.top() - 1;
@@ -80,11 +85,15 @@ GlyphSheet::GlyphSheet() = default;
 GlyphSheet::~GlyphSheet() = default;
 
 size_t qHash(const GlyphSheet::Key& key, size_t seed) {
-    const auto n = static_cast<qsizetype>(key.count);
-    seed = qHashMulti(seed, key.style, key.count);
-    seed = qHashRange(key.glyphs.begin(), key.glyphs.begin() + n, seed);
-    seed = qHashRange(key.x64.begin(), key.x64.begin() + n, seed);
-    return qHashRange(key.y64.begin(), key.y64.begin() + n, seed);
+    // All of it: the places past count are zero.
+    static_assert(std::has_unique_object_representations_v<GlyphSheet::Key>);
+    return qHashBits(&key, sizeof key, seed);
+}
+
+qint64 GlyphSheet::DrawnAt(qint64 v, const Phases& phases) {
+    const qint64 whole = FloorDiv(v, 64);
+    const auto f = static_cast<std::size_t>(v - whole * 64);
+    return (whole + phases.carry[f]) * 64 + phases.at[f];
 }
 
 int GlyphSheet::StyleIndex(const Style& style) {
@@ -103,7 +112,13 @@ int GlyphSheet::FontIndex(const QRawFont& font) {
 
 const GlyphSheet::Glyph& GlyphSheet::GlyphOf(int font, quint32 glyph, const Style& style) {
     const quint64 key = (quint64{static_cast<quint32>(font)} << 32) | glyph;
-    if (const auto it = glyphs_.constFind(key); it != glyphs_.cend()) return *it;
+    auto& recent = recent_[(glyph ^ (static_cast<quint32>(font) * 97)) % recent_.size()];
+    if (recent.second && recent.first == key) return *recent.second;
+    if (const auto it = glyphs_.constFind(key); it != glyphs_.cend()) {
+        recent = {key, &*it};
+        return *it;
+    }
+    recent_.fill({}); // the glyphs kept may move as one more comes
     Glyph& learnt = *glyphs_.insert(key, Glyph());
     learnt.bounds = fonts_[font].boundingRect(glyph);
     for (Phases* p : {&learnt.x, &learnt.y})
@@ -189,118 +204,113 @@ bool GlyphSheet::Draw(QPainter& painter, const QList<QGlyphRun>& runs, QPointF o
     struct Place {
         Key key;
         QPoint at;
+        const Tile* tile; // null until drawn
     };
     std::vector<Place> places;
-    QList<Wanted> wanted;
+    std::vector<Key> wanted;
     for (const QGlyphRun& run : runs) {
         if (run.overline() || run.underline() || run.strikeOut() || run.isRightToLeft()) return false;
         const int font = FontIndex(run.rawFont());
         const int runStyle = StyleIndex({font, text, base, format});
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        Wanted group;
+        Key group;
         QPoint pixel;
-        QRectF reach; // where the group's glyphs may colour pixels, on the device
+        qreal reach = 0; // how far right the group's glyphs may colour pixels, on the device
         const auto close = [&] {
-            if (group.key.count == 0) return;
-            places.push_back({group.key, pixel});
-            if (!tiles_.contains(group.key) &&
-                std::none_of(wanted.begin(), wanted.end(),
-                             [&](const Wanted& w) { return w.key == group.key; }))
-                wanted.append(group);
-            group = Wanted();
+            if (group.count == 0) return;
+            const auto it = tiles_.constFind(group);
+            places.push_back({group, pixel, it == tiles_.cend() ? nullptr : &*it});
+            if (!places.back().tile && std::find(wanted.begin(), wanted.end(), group) == wanted.end())
+                wanted.push_back(group);
+            group = Key();
         };
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const Glyph& known = GlyphOf(font, glyphs[i], styles_[runStyle]);
-            const QRectF outline = known.bounds;
-            if (outline.width() <= 0 || outline.height() <= 0) continue;
-            const QPointF at(transform.dx() + origin.x() + positions[i].x(),
-                             transform.dy() + origin.y() + positions[i].y());
+            if (known.bounds.width() <= 0 || known.bounds.height() <= 0) continue;
+            const qreal atX = transform.dx() + origin.x() + positions[i].x();
+            const qreal atY = transform.dy() + origin.y() + positions[i].y();
             // Positions are kept in 64ths of a pixel when drawn: anything finer is not what it seems.
-            const qreal x64 = at.x() * 64, y64 = at.y() * 64;
+            const qreal x64 = atX * 64, y64 = atY * 64;
             if (!IsWhole(x64) || !IsWhole(y64) || std::abs(x64) > 1e9 || std::abs(y64) > 1e9) return false;
-            // Where the glyph is drawn from, as the first of the places drawn alike.
-            const auto drawnAt = [](qreal v64, const Phases& p) {
-                const auto v = static_cast<qint64>(v64);
-                const qint64 whole = v >= 0 ? v / 64 : -((-v + 63) / 64);
-                const auto f = static_cast<int>(v - whole * 64);
-                return (whole + p.carry[f]) * 64 + p.at[f];
-            };
-            const qint64 x = drawnAt(x64, known.x), y = drawnAt(y64, known.y);
-            const QRectF near = outline.translated(at).adjusted(-Spread, -Spread, Spread, Spread);
-            if (group.key.count == 0 || !near.intersects(reach)) {
+            const qint64 x = DrawnAt(static_cast<qint64>(x64), known.x);
+            const qint64 y = DrawnAt(static_cast<qint64>(y64), known.y);
+            const qreal left = atX + known.bounds.left() - Spread,
+                        right = atX + known.bounds.right() + Spread;
+            if (group.count == 0 || left > reach) {
                 close();
-                pixel = QPoint(static_cast<int>(x >= 0 ? x / 64 : -((-x + 63) / 64)),
-                               static_cast<int>(y >= 0 ? y / 64 : -((-y + 63) / 64)));
-                group.key.style = static_cast<quint32>(runStyle);
-                reach = QRectF();
-            } else if (group.key.count == MostGrouped) {
+                pixel = QPoint(static_cast<int>(FloorDiv(x, 64)), static_cast<int>(FloorDiv(y, 64)));
+                group.style = static_cast<quint32>(runStyle);
+                reach = right;
+            } else if (group.count == MostGrouped) {
                 return false;
             }
             const qint64 fromX = x - qint64{pixel.x()} * 64, fromY = y - qint64{pixel.y()} * 64;
             if (std::abs(fromX) > 30000 || std::abs(fromY) > 30000) return false;
-            const quint32 n = group.key.count++;
-            group.key.glyphs[n] = glyphs[i];
-            group.key.x64[n] = static_cast<qint16>(fromX);
-            group.key.y64[n] = static_cast<qint16>(fromY);
-            const QPointF from(fromX / 64.0, fromY / 64.0);
-            group.positions.append(from);
-            group.bounds |= outline.translated(from);
-            reach |= near;
+            const quint32 n = group.count++;
+            group.glyphs[n] = glyphs[i];
+            group.x64[n] = static_cast<qint16>(fromX);
+            group.y64[n] = static_cast<qint16>(fromY);
+            reach = std::max(reach, right);
         }
         close();
     }
-    if (!wanted.isEmpty()) {
-        if (tiles_.size() + wanted.size() > MostTiles) tiles_.clear();
+    if (!wanted.empty()) {
+        if (tiles_.size() + static_cast<qsizetype>(wanted.size()) > MostTiles) tiles_.clear();
         Make(wanted);
+        for (Place& place : places) // the sheet has grown: where the groups are kept has moved
+            place.tile = &*tiles_.constFind(place.key);
     }
 
     // Where each group's pixels go. Groups whose pixels may meet are the layout's to draw: where two
     // groups colour the same pixel each blends over the other, which a copy cannot give.
-    const QRgb baseInImage = qPremultiply(base); // opaque: the same either way
     std::vector<std::pair<const Tile*, QRect>> put;
     put.reserve(places.size());
     QRect box;
     int right = std::numeric_limits<int>::min();
     for (const Place& place : places) {
-        const auto it = tiles_.constFind(place.key);
-        if (it == tiles_.cend() || !it->usable) return false;
-        if (it->pixels.isNull()) continue;
-        const QRect area(place.at + it->offset, it->pixels.size());
+        const Tile* tile = place.tile;
+        if (!tile->usable) return false;
+        if (tile->size.isEmpty()) continue;
+        const QRect area(place.at + tile->offset, tile->size);
         if (area.left() <= right && std::any_of(put.begin(), put.end(), [&](const auto& other) {
                 return other.second.intersects(area);
             }))
             return false;
         right = std::max(right, area.right());
         box |= area;
-        put.emplace_back(&*it, area);
+        put.emplace_back(tile, area);
     }
     const QPoint shift(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
     if (avoid.intersects(box.translated(-shift))) return false;
     *drawn = box.translated(-shift);
     if (put.empty()) return true;
 
+    // The row over the background, the background in its first line copied to the others.
     if (row_.format() != format || row_.width() < box.width() || row_.height() < box.height())
         row_ = QImage(std::max(box.width(), row_.width()), std::max(box.height(), row_.height()), format);
-    for (int y = 0; y < box.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(row_.scanLine(y));
-        std::fill(line, line + box.width(), baseInImage);
+    uchar* const rows = row_.bits();
+    const qsizetype stride = row_.bytesPerLine();
+    std::fill_n(reinterpret_cast<QRgb*>(rows), box.width(), qPremultiply(base)); // opaque: as it is
+    for (int y = 1; y < box.height(); ++y)
+        std::memcpy(rows + y * stride, rows, static_cast<std::size_t>(box.width()) * sizeof(QRgb));
+    for (const auto& [tile, area] : put) {
+        uchar* to =
+            rows + (area.top() - box.top()) * stride + (area.left() - box.left()) * qsizetype{sizeof(QRgb)};
+        const uchar* from = tile->pixels.constBits();
+        const qsizetype tileStride = tile->pixels.bytesPerLine();
+        for (int y = 0; y < area.height(); ++y, to += stride, from += tileStride)
+            std::memcpy(to, from, static_cast<std::size_t>(area.width()) * sizeof(QRgb));
     }
-    for (const auto& [tile, area] : put)
-        for (int y = 0; y < area.height(); ++y)
-            std::memcpy(row_.scanLine(area.top() - box.top() + y) + (area.left() - box.left()) * sizeof(QRgb),
-                        tile->pixels.constScanLine(y), static_cast<std::size_t>(area.width()) * sizeof(QRgb));
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(drawn->topLeft(), row_, QRect(QPoint(), box.size()));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
 }
 
-void GlyphSheet::Make(const QList<Wanted>& wanted) {
+void GlyphSheet::Make(const std::vector<Key>& wanted) {
     // The groups drawn at once are all of one row: the same colours, the same kind of image.
-    const Style& style = styles_[static_cast<qsizetype>(wanted.first().key.style)];
-    const QRgb text = style.text, background = style.background;
-    const QImage::Format format = style.format;
+    const Style& style = styles_[static_cast<qsizetype>(wanted.front().style)];
     if (!stage_) stage_ = std::make_unique<Stage>();
     auto* stage = static_cast<Stage*>(stage_.get());
     // Each group gets a slot of what its font says it covers and some room around; the groups are
@@ -310,14 +320,23 @@ void GlyphSheet::Make(const QList<Wanted>& wanted) {
         QPoint pixel; // the pixel the group's first glyph's origin falls in
     };
     std::vector<Slot> room;
-    room.reserve(static_cast<std::size_t>(wanted.size()));
+    room.reserve(wanted.size());
     stage->runs.clear();
     int x = 0, y = 0, band = 0, width = 0;
-    for (const Wanted& w : wanted) {
-        const int left = static_cast<int>(std::floor(w.bounds.left())) - Pad;
-        const int top = static_cast<int>(std::floor(w.bounds.top())) - Pad;
-        const QSize size(static_cast<int>(std::ceil(w.bounds.right())) + Pad + 1 - left,
-                         static_cast<int>(std::ceil(w.bounds.bottom())) + Pad + 1 - top);
+    for (const Key& key : wanted) {
+        const int font = styles_[static_cast<qsizetype>(key.style)].font;
+        Run run{fonts_[font], {}, {}, {}};
+        QRectF bounds;
+        for (quint32 i = 0; i < key.count; ++i) {
+            const QPointF from(key.x64[i] / 64.0, key.y64[i] / 64.0);
+            run.glyphs.append(key.glyphs[i]);
+            run.positions.append(from);
+            bounds |= GlyphOf(font, key.glyphs[i], style).bounds.translated(from);
+        }
+        const int left = static_cast<int>(std::floor(bounds.left())) - Pad;
+        const int top = static_cast<int>(std::floor(bounds.top())) - Pad;
+        const QSize size(static_cast<int>(std::ceil(bounds.right())) + Pad + 1 - left,
+                         static_cast<int>(std::ceil(bounds.bottom())) + Pad + 1 - top);
         if (x > 0 && x + size.width() > StageWidth) {
             x = 0;
             y += band;
@@ -325,23 +344,21 @@ void GlyphSheet::Make(const QList<Wanted>& wanted) {
         }
         const QPoint pixel(x - left, y - top);
         room.push_back({QRect(QPoint(x, y), size), pixel});
-        const Style& own = styles_[static_cast<qsizetype>(w.key.style)];
-        stage->runs.push_back({fonts_[own.font],
-                               QList<quint32>(w.key.glyphs.begin(), w.key.glyphs.begin() + w.key.count),
-                               w.positions, QPointF(pixel)});
+        run.at = QPointF(pixel);
+        stage->runs.push_back(std::move(run));
         x += size.width();
         band = std::max(band, size.height());
         width = std::max(width, x);
     }
     const QSize stageSize(width, y + band);
-    QImage sheet(stageSize, format);
-    sheet.fill(QColor::fromRgba(background));
-    stage->text = QColor::fromRgba(text);
+    QImage sheet(stageSize, style.format);
+    sheet.fill(QColor::fromRgba(style.background));
+    stage->text = QColor::fromRgba(style.text);
     stage->resize(stageSize);
     stage->render(&sheet, QPoint(), QRegion(), QWidget::RenderFlags());
     stage->runs.clear();
 
-    const QRgb base = qPremultiply(background);
+    const QRgb base = qPremultiply(style.background);
     for (std::size_t i = 0; i < room.size(); ++i) {
         const Slot& slot = room[i];
         const QRect ink = Ink(sheet, slot.area, base);
@@ -351,8 +368,9 @@ void GlyphSheet::Make(const QList<Wanted>& wanted) {
             tile.usable = slot.area.adjusted(1, 1, -1, -1).contains(ink);
             tile.pixels = sheet.copy(ink);
             tile.offset = ink.topLeft() - slot.pixel;
+            tile.size = ink.size();
         }
-        tiles_.insert(wanted[static_cast<qsizetype>(i)].key, tile);
+        tiles_.insert(wanted[i], tile);
     }
 }
 

@@ -17,6 +17,8 @@
 #include <QRectF>
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPainter;
 class QWidget;
@@ -47,6 +49,7 @@ private:
     struct Tile {
         QImage pixels;
         QPoint offset;
+        QSize size{0, 0}; // of pixels
         bool usable = true;
     };
     // A group of glyphs: which, where from the pixel the first one's origin falls in (in 64ths of a
@@ -66,14 +69,6 @@ private:
         bool operator==(const Key&) const = default;
     };
     friend size_t qHash(const Key& key, size_t seed);
-    // A group not yet kept: where its glyphs fall from the pixel the first one falls in, and what
-    // their font says they cover from there.
-    struct Wanted {
-        Key key;
-        QList<QPointF> positions;
-        QRectF bounds;
-    };
-
     // Where a glyph is drawn from, at each 64th of a pixel along one way: as at which 64th (the
     // first of those drawn alike) and whether a pixel on. Qt draws glyphs at a few fractions of a
     // pixel only; known, a group is kept once for all the places drawn alike.
@@ -87,16 +82,19 @@ private:
         Phases x, y;
     };
 
+    // Where a glyph at v (in 64ths of a pixel) is drawn from.
+    static qint64 DrawnAt(qint64 v, const Phases& phases);
     int StyleIndex(const Style& style);
     int FontIndex(const QRawFont& font);
     // The glyph of font, found out on first asking by drawing it at each fraction of a pixel.
     const Glyph& GlyphOf(int font, quint32 glyph, const Style& style);
     // Draws groups not yet kept, all of one row, at once.
-    void Make(const QList<Wanted>& wanted);
+    void Make(const std::vector<Key>& wanted);
 
     QList<QRawFont> fonts_;
     QList<Style> styles_;
-    QHash<quint64, Glyph> glyphs_;   // by font and glyph
+    QHash<quint64, Glyph> glyphs_;                              // by font and glyph
+    std::array<std::pair<quint64, const Glyph*>, 64> recent_{}; // glyphs_ met lately
     QHash<Key, Tile> tiles_;         // each group, by its glyphs, place, font and colours
     QImage row_;                     // the row put together, reused
     std::unique_ptr<QWidget> stage_; // draws the glyphs as the box does, being a widget too

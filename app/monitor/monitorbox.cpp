@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleHints>
 #include <QStyleOptionSlider>
 #include <QTextBoundaryFinder>
@@ -132,6 +133,7 @@ void MonitorBox::setPlainText(const QString& text) {
     const qsizetype removed = Length();
     log_.SetText(QStringView(text).right(MaxLimit));
     layouts_.clear();
+    reaches_.clear();
     rows_.Rebuild(log_);
     caret_ = anchor_ = 0;
     column_ = -1;
@@ -289,6 +291,7 @@ void MonitorBox::ApplyStep(const MonitorUndo::Step& step, bool undo) {
 
 void MonitorBox::DropLayoutsFrom(int line) {
     layouts_.erase(layouts_.lower_bound(line), layouts_.end());
+    reaches_.erase(reaches_.lower_bound(line), reaches_.end());
 }
 
 void MonitorBox::InsertAtCaret(QStringView text, MonitorUndo::Kind kind) {
@@ -484,6 +487,7 @@ QRect MonitorBox::cursorRect() const {
 void MonitorBox::Reformat() {
     if (!rows_.SetFormat(font(), std::max<qreal>(1, viewport()->width() - 2 * Margin))) return;
     layouts_.clear();
+    reaches_.clear();
     rows_.Rebuild(log_);
     UpdateScrollBar();
     viewport()->update();
@@ -492,7 +496,16 @@ void MonitorBox::Reformat() {
 void MonitorBox::UpdateScrollBar() {
     QScrollBar* bar = verticalScrollBar();
     const int visible = VisibleRows();
-    bar->setRange(0, std::max(0, rows_.Total() - visible));
+    const int most = std::max(0, rows_.Total() - visible);
+    {
+        // A range that grows leaves the value as it is, and a bar always shown stays where it is:
+        // nothing hangs on the news then but the scroll area's own look at its bars (queued, a layout
+        // of them at every entry), which is spared.
+        const bool grows = bar->minimum() == 0 && most >= bar->maximum();
+        const QSignalBlocker quiet(grows && verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? bar
+                                                                                               : nullptr);
+        bar->setRange(0, most);
+    }
     bar->setPageStep(visible);
     bar->setSingleStep(1);
 }
@@ -563,7 +576,7 @@ void MonitorBox::paintEvent(QPaintEvent* event) {
                 QRect drawn;
                 if (glyphSheet_->Draw(painter, glyphs, origin, base.color(), copied, &drawn)) {
                     copied |= drawn;
-                    shown = std::max(shown, InkRight(line, text));
+                    shown = std::max(shown, InkRight(line, &text));
                     y = bottom;
                     continue;
                 }
@@ -571,7 +584,7 @@ void MonitorBox::paintEvent(QPaintEvent* event) {
         }
         copyRows = false;
         QTextLayout& layout = LayoutOf(line);
-        shown = std::max(shown, InkRight(line, layout.text()));
+        shown = std::max(shown, InkRight(line));
         QList<QTextLayout::FormatRange> selection;
         if (selected) {
             QTextLayout::FormatRange range;
@@ -598,6 +611,8 @@ void MonitorBox::paintEvent(QPaintEvent* event) {
     // Lines scrolled out of view are laid out again when they come back.
     layouts_.erase(layouts_.begin(), layouts_.lower_bound(first));
     layouts_.erase(layouts_.lower_bound(line), layouts_.end());
+    reaches_.erase(reaches_.begin(), reaches_.lower_bound(first));
+    reaches_.erase(reaches_.lower_bound(line), reaches_.end());
 }
 
 void MonitorBox::resizeEvent(QResizeEvent* event) {
@@ -771,13 +786,16 @@ void MonitorBox::scrollContentsBy(int, int dy) {
     if (covered > 0) viewport()->update(0, 0, right, covered);
 }
 
-int MonitorBox::InkRight(int line, const QString& text) const {
+int MonitorBox::InkRight(int line, const QString* text) const {
     const int width = viewport()->width();
     if (!preedit_.isEmpty() && log_.LineOf(caret_) == line) return width;
-    const qreal plain = rows_.PlainWidth(text);
-    if (plain < 0) return width;
+    auto [it, added] = reaches_.try_emplace(line, 0);
+    if (!added) return it->second;
+    const qreal plain = rows_.PlainWidth(text ? *text : log_.Line(line));
     // Glyphs may reach a little past their advances, and a selected line break shows a space's width.
-    return std::min(width, static_cast<int>(std::ceil(Margin + plain + rows_.RowHeight())));
+    it->second =
+        plain < 0 ? width : std::min(width, static_cast<int>(std::ceil(Margin + plain + rows_.RowHeight())));
+    return it->second;
 }
 
 int MonitorBox::InkRightFrom(int line) const {
@@ -785,7 +803,7 @@ int MonitorBox::InkRightFrom(int line) const {
     int right = shownRight_;
     line = std::max(line, rows_.LineOfRow(verticalScrollBar()->value()));
     for (; line < log_.LineCount() && RowTop(rows_.FirstRow(line)) < height; ++line)
-        right = std::max(right, InkRight(line, log_.Line(line)));
+        right = std::max(right, InkRight(line));
     return right;
 }
 

@@ -187,7 +187,7 @@ private:
     void UpdateScrollBar();
     // How far right in the viewport a line's text can draw (its glyphs, a selection, a caret): the
     // viewport's width for a line that may wrap. text is the line's text when at hand.
-    int InkRight(int line, const QString& text) const;
+    int InkRight(int line, const QString* text = nullptr) const;
     // The most of that over the lines on screen from line to the view's bottom, and over what the
     // viewport shows now.
     int InkRightFrom(int line) const;
@@ -206,6 +206,7 @@ private:
     MonitorRows rows_;
     MonitorUndo undo_;
     mutable std::map<int, std::unique_ptr<QTextLayout>> layouts_; // lines laid out for the screen
+    mutable std::map<int, int> reaches_;                          // InkRight of lines on screen
     qsizetype limit_ = DefaultLimit;
     qsizetype caret_ = 0;
     qsizetype anchor_ = 0;

@@ -90,7 +90,14 @@ void RowGlyphs::Learn(Table& table, QStringView alphabet) {
 }
 
 int RowGlyphs::Letter(QChar c) {
-    return static_cast<int>(QStringView(Alphabet, Size).indexOf(c));
+    static const std::array<qint8, 128> places = [] {
+        std::array<qint8, 128> at;
+        at.fill(-1);
+        for (int i = 0; i < Size; ++i)
+            at[Alphabet[i]] = static_cast<qint8>(i);
+        return at;
+    }();
+    return c.unicode() < places.size() ? places[c.unicode()] : -1;
 }
 
 std::optional<QGlyphRun> RowGlyphs::Hex(QStringView line) {
