@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <type_traits>
 #include <vector>
 
@@ -110,20 +111,27 @@ int GlyphSheet::FontIndex(const QRawFont& font) {
     return static_cast<int>(fonts_.size() - 1);
 }
 
-const GlyphSheet::Glyph& GlyphSheet::GlyphOf(int font, quint32 glyph, const Style& style) {
+GlyphSheet::Glyph& GlyphSheet::GlyphOf(int font, quint32 glyph) {
     const quint64 key = (quint64{static_cast<quint32>(font)} << 32) | glyph;
     auto& recent = recent_[(glyph ^ (static_cast<quint32>(font) * 97)) % recent_.size()];
     if (recent.second && recent.first == key) return *recent.second;
-    if (const auto it = glyphs_.constFind(key); it != glyphs_.cend()) {
-        recent = {key, &*it};
-        return *it;
+    auto it = glyphs_.find(key);
+    if (it == glyphs_.end()) {
+        recent_.fill({}); // the glyphs kept may move as one more comes
+        it = glyphs_.insert(key, Glyph());
+        it->bounds = fonts_[font].boundingRect(glyph);
+        for (Phases* p : {&it->x, &it->y})
+            for (quint8 f = 0; f < 64; ++f)
+                p->at[f] = f;
     }
-    recent_.fill({}); // the glyphs kept may move as one more comes
-    Glyph& learnt = *glyphs_.insert(key, Glyph());
-    learnt.bounds = fonts_[font].boundingRect(glyph);
-    for (Phases* p : {&learnt.x, &learnt.y})
-        for (quint8 f = 0; f < 64; ++f)
-            p->at[f] = f;
+    recent = {key, &*it};
+    return *it;
+}
+
+const GlyphSheet::Glyph& GlyphSheet::Learnt(int font, quint32 glyph, const Style& style) {
+    Glyph& learnt = GlyphOf(font, glyph);
+    if (learnt.learnt) return learnt;
+    learnt.learnt = true;
     const QRectF& bounds = learnt.bounds;
     if (bounds.width() <= 0 || bounds.height() <= 0) return learnt; // draws nothing
     // The glyph at each 64th of a pixel across, then down, each in a slot of its own.
@@ -134,13 +142,14 @@ const GlyphSheet::Glyph& GlyphSheet::GlyphOf(int font, quint32 glyph, const Styl
     if (slot.width() > 256 || slot.height() > 256) return learnt; // kept at each 64th, if ever
     if (!stage_) stage_ = std::make_unique<Stage>();
     auto* stage = static_cast<Stage*>(stage_.get());
-    stage->runs.clear();
+    Run run{fonts_[font], {}, {}, {}};
     for (int way = 0; way < 2; ++way)
-        for (int f = 0; f < 64; ++f)
-            stage->runs.push_back({fonts_[font],
-                                   {glyph},
-                                   {way == 0 ? QPointF(f / 64.0, 0) : QPointF(0, f / 64.0)},
-                                   QPointF(f * slot.width() - left, way * slot.height() - top)});
+        for (int f = 0; f < 64; ++f) {
+            run.glyphs.append(glyph);
+            run.positions.append(QPointF(f * slot.width() - left, way * slot.height() - top) +
+                                 (way == 0 ? QPointF(f / 64.0, 0) : QPointF(0, f / 64.0)));
+        }
+    stage->runs.assign(1, run);
     QImage sheet(slot.width() * 64, slot.height() * 2, style.format);
     sheet.fill(QColor::fromRgba(style.background));
     stage->text = QColor::fromRgba(style.text);
@@ -214,9 +223,35 @@ bool GlyphSheet::Draw(QPainter& painter, const QList<QGlyphRun>& runs, QPointF o
         const int runStyle = StyleIndex({font, text, base, format});
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
+        // The groups first, from what the glyphs cover: a row whose glyphs touch in runs too long to
+        // keep is given up before any glyph is found out further.
+        struct At {
+            quint32 glyph;
+            qint64 x64, y64;
+            bool starts; // a group
+        };
+        std::vector<At> row;
+        row.reserve(static_cast<std::size_t>(glyphs.size()));
+        qreal reach = 0; // how far right the group's glyphs may colour pixels, on the device
+        quint32 grouped = 0;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QRectF bounds = GlyphOf(font, glyphs[i]).bounds;
+            if (bounds.width() <= 0 || bounds.height() <= 0) continue;
+            const qreal atX = transform.dx() + origin.x() + positions[i].x();
+            const qreal atY = transform.dy() + origin.y() + positions[i].y();
+            // Positions are kept in 64ths of a pixel when drawn: anything finer is not what it seems.
+            const qreal x64 = atX * 64, y64 = atY * 64;
+            if (!IsWhole(x64) || !IsWhole(y64) || std::abs(x64) > 1e9 || std::abs(y64) > 1e9) return false;
+            const qreal left = atX + bounds.left() - Spread, right = atX + bounds.right() + Spread;
+            const bool starts = row.empty() || left > reach;
+            grouped = starts ? 1 : grouped + 1;
+            if (grouped > MostGrouped) return false;
+            reach = starts ? right : std::max(reach, right);
+            row.push_back({glyphs[i], static_cast<qint64>(x64), static_cast<qint64>(y64), starts});
+        }
+        // Then each group, where it is drawn from.
         Key group;
         QPoint pixel;
-        qreal reach = 0; // how far right the group's glyphs may colour pixels, on the device
         const auto close = [&] {
             if (group.count == 0) return;
             const auto it = tiles_.constFind(group);
@@ -225,33 +260,20 @@ bool GlyphSheet::Draw(QPainter& painter, const QList<QGlyphRun>& runs, QPointF o
                 wanted.push_back(group);
             group = Key();
         };
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const Glyph& known = GlyphOf(font, glyphs[i], styles_[runStyle]);
-            if (known.bounds.width() <= 0 || known.bounds.height() <= 0) continue;
-            const qreal atX = transform.dx() + origin.x() + positions[i].x();
-            const qreal atY = transform.dy() + origin.y() + positions[i].y();
-            // Positions are kept in 64ths of a pixel when drawn: anything finer is not what it seems.
-            const qreal x64 = atX * 64, y64 = atY * 64;
-            if (!IsWhole(x64) || !IsWhole(y64) || std::abs(x64) > 1e9 || std::abs(y64) > 1e9) return false;
-            const qint64 x = DrawnAt(static_cast<qint64>(x64), known.x);
-            const qint64 y = DrawnAt(static_cast<qint64>(y64), known.y);
-            const qreal left = atX + known.bounds.left() - Spread,
-                        right = atX + known.bounds.right() + Spread;
-            if (group.count == 0 || left > reach) {
+        for (const At& at : row) {
+            const Glyph& known = Learnt(font, at.glyph, styles_[runStyle]);
+            const qint64 x = DrawnAt(at.x64, known.x), y = DrawnAt(at.y64, known.y);
+            if (at.starts) {
                 close();
                 pixel = QPoint(static_cast<int>(FloorDiv(x, 64)), static_cast<int>(FloorDiv(y, 64)));
                 group.style = static_cast<quint32>(runStyle);
-                reach = right;
-            } else if (group.count == MostGrouped) {
-                return false;
             }
             const qint64 fromX = x - qint64{pixel.x()} * 64, fromY = y - qint64{pixel.y()} * 64;
             if (std::abs(fromX) > 30000 || std::abs(fromY) > 30000) return false;
             const quint32 n = group.count++;
-            group.glyphs[n] = glyphs[i];
+            group.glyphs[n] = at.glyph;
             group.x64[n] = static_cast<qint16>(fromX);
             group.y64[n] = static_cast<qint16>(fromY);
-            reach = std::max(reach, right);
         }
         close();
     }
@@ -321,18 +343,14 @@ void GlyphSheet::Make(const std::vector<Key>& wanted) {
     };
     std::vector<Slot> room;
     room.reserve(wanted.size());
-    stage->runs.clear();
+    // One run a font: the groups apart from each other, each group's glyphs in the row's order.
+    std::map<int, Run> runs;
     int x = 0, y = 0, band = 0, width = 0;
     for (const Key& key : wanted) {
         const int font = styles_[static_cast<qsizetype>(key.style)].font;
-        Run run{fonts_[font], {}, {}, {}};
         QRectF bounds;
-        for (quint32 i = 0; i < key.count; ++i) {
-            const QPointF from(key.x64[i] / 64.0, key.y64[i] / 64.0);
-            run.glyphs.append(key.glyphs[i]);
-            run.positions.append(from);
-            bounds |= GlyphOf(font, key.glyphs[i], style).bounds.translated(from);
-        }
+        for (quint32 i = 0; i < key.count; ++i)
+            bounds |= GlyphOf(font, key.glyphs[i]).bounds.translated(key.x64[i] / 64.0, key.y64[i] / 64.0);
         const int left = static_cast<int>(std::floor(bounds.left())) - Pad;
         const int top = static_cast<int>(std::floor(bounds.top())) - Pad;
         const QSize size(static_cast<int>(std::ceil(bounds.right())) + Pad + 1 - left,
@@ -344,12 +362,18 @@ void GlyphSheet::Make(const std::vector<Key>& wanted) {
         }
         const QPoint pixel(x - left, y - top);
         room.push_back({QRect(QPoint(x, y), size), pixel});
-        run.at = QPointF(pixel);
-        stage->runs.push_back(std::move(run));
+        Run& run = runs.try_emplace(font, Run{fonts_[font], {}, {}, {}}).first->second;
+        for (quint32 i = 0; i < key.count; ++i) {
+            run.glyphs.append(key.glyphs[i]);
+            run.positions.append(QPointF(pixel) + QPointF(key.x64[i] / 64.0, key.y64[i] / 64.0));
+        }
         x += size.width();
         band = std::max(band, size.height());
         width = std::max(width, x);
     }
+    stage->runs.clear();
+    for (auto& [font, run] : runs)
+        stage->runs.push_back(std::move(run));
     const QSize stageSize(width, y + band);
     QImage sheet(stageSize, style.format);
     sheet.fill(QColor::fromRgba(style.background));

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The monitor's glyphs, drawn once over the box's background in its text colour at each fraction of
-// a pixel they are met at, and copied from there: a row of text then costs a copy of its pixels
-// instead of each glyph blended anew, with the very pixels the blending gives. Glyphs close enough
-// for their antialiased edges to touch (the two digits of a byte) are drawn and kept together, since
-// where two glyphs colour one pixel each blends over the other; apart, each group meets nothing but
+// a pixel they are met at (Qt draws a glyph at a few fractions only: those drawn alike share one
+// drawing), and copied from there: a row of text then costs a copy of its pixels instead of each
+// glyph blended anew, with the very pixels the blending gives. Glyphs close enough for their
+// antialiased edges to touch (the two digits of a byte) are drawn and kept together, since where two
+// glyphs colour one pixel each blends over the other; apart, each group meets nothing but
 // background, which is what a copy needs. A row is drawn from the sheet only when that holds and the
-// painter draws on a plain image without scaling; Draw says when it cannot, and the caller draws the
-// row itself.
+// painter draws on a plain 32-bit image without scaling; Draw says when it cannot, and the caller
+// draws the row itself. Some thousands of groups are kept, a few MB; past 16384 the sheet starts
+// afresh.
 #include <QColor>
 #include <QGlyphRun>
 #include <QHash>
@@ -38,9 +40,6 @@ public:
     // drawing the glyphs would, or the part to draw on meets avoid.
     bool Draw(QPainter& painter, const QList<QGlyphRun>& runs, QPointF origin, const QColor& background,
               const QRect& avoid, QRect* drawn);
-
-    // The groups of glyphs kept.
-    qsizetype Size() const { return tiles_.size(); }
 
 private:
     // A group's pixels where they differ from the background, and where they go from the pixel its
@@ -76,9 +75,11 @@ private:
         std::array<quint8, 64> at{};
         std::array<quint8, 64> carry{};
     };
-    // What is known of a glyph: what its font says it covers, and where it is drawn from.
+    // What is known of a glyph: what its font says it covers, and where it is drawn from (once
+    // learnt).
     struct Glyph {
         QRectF bounds;
+        bool learnt = false;
         Phases x, y;
     };
 
@@ -86,15 +87,18 @@ private:
     static qint64 DrawnAt(qint64 v, const Phases& phases);
     int StyleIndex(const Style& style);
     int FontIndex(const QRawFont& font);
-    // The glyph of font, found out on first asking by drawing it at each fraction of a pixel.
-    const Glyph& GlyphOf(int font, quint32 glyph, const Style& style);
+    // The glyph of font, with what its font says it covers.
+    Glyph& GlyphOf(int font, quint32 glyph);
+    // The same, with where it is drawn from, found out on first asking by drawing it at each
+    // fraction of a pixel.
+    const Glyph& Learnt(int font, quint32 glyph, const Style& style);
     // Draws groups not yet kept, all of one row, at once.
     void Make(const std::vector<Key>& wanted);
 
     QList<QRawFont> fonts_;
     QList<Style> styles_;
-    QHash<quint64, Glyph> glyphs_;                              // by font and glyph
-    std::array<std::pair<quint64, const Glyph*>, 64> recent_{}; // glyphs_ met lately
+    QHash<quint64, Glyph> glyphs_;                        // by font and glyph
+    std::array<std::pair<quint64, Glyph*>, 64> recent_{}; // glyphs_ met lately
     QHash<Key, Tile> tiles_;         // each group, by its glyphs, place, font and colours
     QImage row_;                     // the row put together, reused
     std::unique_ptr<QWidget> stage_; // draws the glyphs as the box does, being a widget too
