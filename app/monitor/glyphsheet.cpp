@@ -128,18 +128,16 @@ GlyphSheet::Glyph& GlyphSheet::GlyphOf(int font, quint32 glyph) {
     return *it;
 }
 
-const GlyphSheet::Glyph& GlyphSheet::Learnt(int font, quint32 glyph, const Style& style) {
-    Glyph& learnt = GlyphOf(font, glyph);
-    if (learnt.learnt) return learnt;
+void GlyphSheet::Learn(Glyph& learnt, int font, quint32 glyph, const Style& style) {
     learnt.learnt = true;
     const QRectF& bounds = learnt.bounds;
-    if (bounds.width() <= 0 || bounds.height() <= 0) return learnt; // draws nothing
+    if (bounds.width() <= 0 || bounds.height() <= 0) return; // draws nothing
     // The glyph at each 64th of a pixel across, then down, each in a slot of its own.
     const int left = static_cast<int>(std::floor(bounds.left())) - Pad;
     const int top = static_cast<int>(std::floor(bounds.top())) - Pad;
     const QSize slot(static_cast<int>(std::ceil(bounds.right())) + Pad + 2 - left,
                      static_cast<int>(std::ceil(bounds.bottom())) + Pad + 2 - top);
-    if (slot.width() > 256 || slot.height() > 256) return learnt; // kept at each 64th, if ever
+    if (slot.width() > 256 || slot.height() > 256) return; // kept at each 64th, if ever
     if (!stage_) stage_ = std::make_unique<Stage>();
     auto* stage = static_cast<Stage*>(stage_.get());
     Run run{fonts_[font], {}, {}, {}};
@@ -183,7 +181,6 @@ const GlyphSheet::Glyph& GlyphSheet::Learnt(int font, quint32 glyph, const Style
                 break;
             }
     }
-    return learnt;
 }
 
 bool GlyphSheet::Draw(QPainter& painter, const QList<QGlyphRun>& runs, QPointF origin,
@@ -227,6 +224,7 @@ bool GlyphSheet::Draw(QPainter& painter, const QList<QGlyphRun>& runs, QPointF o
         // keep is given up before any glyph is found out further.
         struct At {
             quint32 glyph;
+            Glyph* known;
             qint64 x64, y64;
             bool starts; // a group
         };
@@ -234,8 +232,10 @@ bool GlyphSheet::Draw(QPainter& painter, const QList<QGlyphRun>& runs, QPointF o
         row.reserve(static_cast<std::size_t>(glyphs.size()));
         qreal reach = 0; // how far right the group's glyphs may colour pixels, on the device
         quint32 grouped = 0;
+        const qsizetype knownBefore = glyphs_.size();
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const QRectF bounds = GlyphOf(font, glyphs[i]).bounds;
+            Glyph& known = GlyphOf(font, glyphs[i]);
+            const QRectF bounds = known.bounds;
             if (bounds.width() <= 0 || bounds.height() <= 0) continue;
             const qreal atX = transform.dx() + origin.x() + positions[i].x();
             const qreal atY = transform.dy() + origin.y() + positions[i].y();
@@ -247,8 +247,11 @@ bool GlyphSheet::Draw(QPainter& painter, const QList<QGlyphRun>& runs, QPointF o
             grouped = starts ? 1 : grouped + 1;
             if (grouped > MostGrouped) return false;
             reach = starts ? right : std::max(reach, right);
-            row.push_back({glyphs[i], static_cast<qint64>(x64), static_cast<qint64>(y64), starts});
+            row.push_back({glyphs[i], &known, static_cast<qint64>(x64), static_cast<qint64>(y64), starts});
         }
+        if (glyphs_.size() != knownBefore) // the glyphs kept have moved as more came
+            for (At& at : row)
+                at.known = &GlyphOf(font, at.glyph);
         // Then each group, where it is drawn from.
         Key group;
         QPoint pixel;
@@ -261,7 +264,8 @@ bool GlyphSheet::Draw(QPainter& painter, const QList<QGlyphRun>& runs, QPointF o
             group = Key();
         };
         for (const At& at : row) {
-            const Glyph& known = Learnt(font, at.glyph, styles_[runStyle]);
+            const Glyph& known = *at.known;
+            if (!known.learnt) Learn(*at.known, font, at.glyph, styles_[runStyle]);
             const qint64 x = DrawnAt(at.x64, known.x), y = DrawnAt(at.y64, known.y);
             if (at.starts) {
                 close();

@@ -89,9 +89,8 @@ private:
     int FontIndex(const QRawFont& font);
     // The glyph of font, with what its font says it covers.
     Glyph& GlyphOf(int font, quint32 glyph);
-    // The same, with where it is drawn from, found out on first asking by drawing it at each
-    // fraction of a pixel.
-    const Glyph& Learnt(int font, quint32 glyph, const Style& style);
+    // Finds out where a glyph is drawn from, drawing it at each fraction of a pixel.
+    void Learn(Glyph& learnt, int font, quint32 glyph, const Style& style);
     // Draws groups not yet kept, all of one row, at once.
     void Make(const std::vector<Key>& wanted);
 

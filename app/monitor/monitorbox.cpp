@@ -134,6 +134,7 @@ void MonitorBox::setPlainText(const QString& text) {
     log_.SetText(QStringView(text).right(MaxLimit));
     layouts_.clear();
     reaches_.clear();
+    inks_.clear();
     rows_.Rebuild(log_);
     caret_ = anchor_ = 0;
     column_ = -1;
@@ -292,6 +293,7 @@ void MonitorBox::ApplyStep(const MonitorUndo::Step& step, bool undo) {
 void MonitorBox::DropLayoutsFrom(int line) {
     layouts_.erase(layouts_.lower_bound(line), layouts_.end());
     reaches_.erase(reaches_.lower_bound(line), reaches_.end());
+    inks_.erase(inks_.lower_bound(line), inks_.end());
 }
 
 void MonitorBox::InsertAtCaret(QStringView text, MonitorUndo::Kind kind) {
@@ -488,6 +490,7 @@ void MonitorBox::Reformat() {
     if (!rows_.SetFormat(font(), std::max<qreal>(1, viewport()->width() - 2 * Margin))) return;
     layouts_.clear();
     reaches_.clear();
+    inks_.clear();
     rows_.Rebuild(log_);
     UpdateScrollBar();
     viewport()->update();
@@ -569,6 +572,15 @@ void MonitorBox::paintEvent(QPaintEvent* event) {
                 y = bottom;
                 continue;
             }
+            // A row copied before whose glyphs reach nothing of the part to draw (the row above a new
+            // one, when they share a pixel row) has nothing to draw either.
+            const int pixelTop = static_cast<int>(std::floor(y));
+            if (const auto ink = inks_.find(line);
+                copyRows && ink != inks_.end() && !dirty.intersects(ink->second.translated(0, pixelTop))) {
+                shown = std::max(shown, InkRight(line));
+                y = bottom;
+                continue;
+            }
             if (copyRows && rows_.RowsOf(line) == 1) {
                 const QString text = log_.Line(line);
                 const QList<QGlyphRun> glyphs =
@@ -576,6 +588,7 @@ void MonitorBox::paintEvent(QPaintEvent* event) {
                 QRect drawn;
                 if (glyphSheet_->Draw(painter, glyphs, origin, base.color(), copied, &drawn)) {
                     copied |= drawn;
+                    inks_[line] = drawn.translated(0, -pixelTop);
                     shown = std::max(shown, InkRight(line, &text));
                     y = bottom;
                     continue;
@@ -613,6 +626,8 @@ void MonitorBox::paintEvent(QPaintEvent* event) {
     layouts_.erase(layouts_.lower_bound(line), layouts_.end());
     reaches_.erase(reaches_.begin(), reaches_.lower_bound(first));
     reaches_.erase(reaches_.lower_bound(line), reaches_.end());
+    inks_.erase(inks_.begin(), inks_.lower_bound(first));
+    inks_.erase(inks_.lower_bound(line), inks_.end());
 }
 
 void MonitorBox::resizeEvent(QResizeEvent* event) {

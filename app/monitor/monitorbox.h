@@ -207,6 +207,9 @@ private:
     MonitorUndo undo_;
     mutable std::map<int, std::unique_ptr<QTextLayout>> layouts_; // lines laid out for the screen
     mutable std::map<int, int> reaches_;                          // InkRight of lines on screen
+    // Of lines on screen copied from the glyph sheet, what their glyphs drew on, from the top of the
+    // pixel their first row starts in.
+    std::map<int, QRect> inks_;
     qsizetype limit_ = DefaultLimit;
     qsizetype caret_ = 0;
     qsizetype anchor_ = 0;
