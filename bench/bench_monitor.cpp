@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic monitor, in the window, on the X server the bench runs on: the cost of one
-// AddMonitorLine early in the log against the same entry once the log holds 100 000 of them, the
+// AddMonitorLine early in the log against one once the log holds 100 000 entries like it, the
 // same with the repaint each entry causes (what a user waits for) beside a QPlainTextEdit of the same
 // size given the same entries, the resident memory those entries take, and the log at its limit of
 // 64 M characters: the memory it then holds and the slowest append, among them those that drop the
@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <array>
 #include <ctime>
 #include <malloc.h>
 
@@ -28,13 +29,30 @@ struct Sizes {
     int afterLimit;  // entries appended once the limit is reached
 };
 
-// A received frame of 17 bytes: heading, CR LF and 50 characters of hex text, 60 bytes in UTF-8.
-QString TypicalEntry() {
-    tk86::ByteArray frame;
-    for (int i = 0; i < 17; ++i)
-        frame.push_back(static_cast<std::uint8_t>(0x11 * i));
-    return QStringLiteral("接收: \r\n") + QString::fromStdString(tk86::GetHEXString(frame));
-}
+// Received frames of 17 bytes: heading, CR LF and 50 characters of hex text, 60 bytes in UTF-8. Their
+// bytes change from one entry to the next, as a module's readings and check sums do (the same frame
+// again and again would be drawn from what the monitor keeps of the last one); made before any timing,
+// taken in turn.
+class Entries {
+public:
+    // Heading and frame apart by lineBreak.
+    explicit Entries(const QString& lineBreak = QStringLiteral("\r\n")) {
+        std::uint32_t state = 1;
+        for (QString& entry : entries_) {
+            tk86::ByteArray frame;
+            for (int i = 0; i < 17; ++i) {
+                state = state * 1664525u + 1013904223u;
+                frame.push_back(static_cast<std::uint8_t>(state >> 24));
+            }
+            entry = QStringLiteral("接收: ") + lineBreak + QString::fromStdString(tk86::GetHEXString(frame));
+        }
+    }
+    const QString& Next() { return entries_[next_++ % entries_.size()]; }
+
+private:
+    std::array<QString, 8192> entries_;
+    std::size_t next_ = 0;
+};
 
 struct Cost {
     double call = 0;    // mean µs of the append itself
@@ -76,8 +94,8 @@ int Child(const Sizes& n) {
     frmMain w(lib);
     w.show();
     bench::RunEventsFor(200);
-    const QString entry = TypicalEntry();
-    const auto append = [&] { w.AddMonitorLine(entry); };
+    Entries entries;
+    const auto append = [&] { w.AddMonitorLine(entries.Next()); };
     malloc_trim(0);
     const long before = bench::RssKb();
     const Cost first = TimeBlock(append, n.block);
@@ -109,8 +127,8 @@ int Peer(const Sizes& n) {
     edit->setFont(font);
     window.show();
     bench::RunEventsFor(200);
-    const QString entry = TypicalEntry().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const auto append = [&] { edit->appendPlainText(entry); };
+    Entries entries(QStringLiteral("\n"));
+    const auto append = [&] { edit->appendPlainText(entries.Next()); };
     Fill(append, 0, n.far);
     const Cost late = TimeBlock(append, n.block);
     std::printf("peerpainted %f\n", late.painted);
@@ -137,7 +155,7 @@ int AtLimit(const Sizes& n) {
     if (!box) bench::Broken(QStringLiteral("no monitor"));
     if (n.limit > 0) box->SetLimit(n.limit);
     bench::RunEventsFor(200);
-    const QString entry = TypicalEntry();
+    Entries entries;
     malloc_trim(0);
     const long before = bench::RssKb();
     long full = 0;
@@ -151,7 +169,7 @@ int AtLimit(const Sizes& n) {
             after = 0;
         }
         const double start = bench::NowMs(), cpu = ThreadCpuMs();
-        w.AddMonitorLine(entry);
+        w.AddMonitorLine(entries.Next());
         const double ms = ThreadCpuMs() - cpu;
         slowestWall = std::max(slowestWall, bench::NowMs() - start);
         slowest = std::max(slowest, ms);

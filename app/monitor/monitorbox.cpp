@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/monitor/monitorbox.h"
 
+#include "app/monitor/glyphsheet.h"
 #include "app/monitor/monitoraccessible.h"
+#include "app/monitor/rowglyphs.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 
@@ -12,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleHints>
 #include <QStyleOptionSlider>
 #include <QTextBoundaryFinder>
@@ -103,7 +106,9 @@ const MonitorBox::KeyMove MonitorBox::KeyMoves[] = {
     {QKeySequence::SelectEndOfDocument, Move::End, true},
 };
 
-MonitorBox::MonitorBox(QWidget* parent) : QAbstractScrollArea(parent), autoScroll_(CreateTimer(this)) {
+MonitorBox::MonitorBox(QWidget* parent)
+    : QAbstractScrollArea(parent), glyphSheet_(std::make_unique<GlyphSheet>()),
+      rowGlyphs_(std::make_unique<RowGlyphs>()), autoScroll_(CreateTimer(this)) {
     InstallMonitorAccessibility();
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
@@ -128,6 +133,8 @@ void MonitorBox::setPlainText(const QString& text) {
     const qsizetype removed = Length();
     log_.SetText(QStringView(text).right(MaxLimit));
     layouts_.clear();
+    reaches_.clear();
+    inks_.clear();
     rows_.Rebuild(log_);
     caret_ = anchor_ = 0;
     column_ = -1;
@@ -146,6 +153,10 @@ void MonitorBox::setPlainText(const QString& text) {
 
 void MonitorBox::AppendText(QStringView text) {
     Replace(Length(), Length(), text);
+}
+
+void MonitorBox::SetGlyphSheet(bool on) {
+    useGlyphSheet_ = on;
 }
 
 void MonitorBox::SetLimit(qsizetype characters) {
@@ -281,6 +292,8 @@ void MonitorBox::ApplyStep(const MonitorUndo::Step& step, bool undo) {
 
 void MonitorBox::DropLayoutsFrom(int line) {
     layouts_.erase(layouts_.lower_bound(line), layouts_.end());
+    reaches_.erase(reaches_.lower_bound(line), reaches_.end());
+    inks_.erase(inks_.lower_bound(line), inks_.end());
 }
 
 void MonitorBox::InsertAtCaret(QStringView text, MonitorUndo::Kind kind) {
@@ -476,6 +489,8 @@ QRect MonitorBox::cursorRect() const {
 void MonitorBox::Reformat() {
     if (!rows_.SetFormat(font(), std::max<qreal>(1, viewport()->width() - 2 * Margin))) return;
     layouts_.clear();
+    reaches_.clear();
+    inks_.clear();
     rows_.Rebuild(log_);
     UpdateScrollBar();
     viewport()->update();
@@ -484,7 +499,16 @@ void MonitorBox::Reformat() {
 void MonitorBox::UpdateScrollBar() {
     QScrollBar* bar = verticalScrollBar();
     const int visible = VisibleRows();
-    bar->setRange(0, std::max(0, rows_.Total() - visible));
+    const int most = std::max(0, rows_.Total() - visible);
+    {
+        // A range that grows leaves the value as it is, and a bar always shown stays where it is:
+        // nothing hangs on the news then but the scroll area's own look at its bars (queued, a layout
+        // of them at every entry), which is spared.
+        const bool grows = bar->minimum() == 0 && most >= bar->maximum();
+        const QSignalBlocker quiet(grows && verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? bar
+                                                                                               : nullptr);
+        bar->setRange(0, most);
+    }
     bar->setPageStep(visible);
     bar->setSingleStep(1);
 }
@@ -517,6 +541,15 @@ void MonitorBox::paintEvent(QPaintEvent* event) {
     const int width = viewport()->width();
     const int first = rows_.LineOfRow(verticalScrollBar()->value());
     const qsizetype from = SelectionStart(), to = SelectionEnd();
+    // What stays of the viewport outside the part drawn keeps its reach; the part drawn gets that of
+    // its lines.
+    const bool whole = dirty.rectCount() == 1 && dirty.boundingRect() == viewport()->rect();
+    int shown = whole ? 0 : shownRight_;
+    // Rows are copied from glyphs drawn before while they land on the plain background: not once
+    // a row has been drawn that might lie under the next, nor over what rows copied drew on.
+    const QBrush& base = viewport()->palette().brush(viewport()->backgroundRole());
+    bool copyRows = useGlyphSheet_ && base.style() == Qt::SolidPattern && base.color().alpha() == 255;
+    QRect copied;
     int line = first;
     for (qreal y = RowTop(rows_.FirstRow(line)); line < log_.LineCount() && y < viewport()->height();
          ++line) {
@@ -527,10 +560,46 @@ void MonitorBox::paintEvent(QPaintEvent* event) {
             y = bottom;
             continue;
         }
-        QTextLayout& layout = LayoutOf(line);
         const qsizetype start = log_.LineStart(line), length = log_.LineLength(line);
+        const bool selected = from < to && from <= start + length && to > start;
+        const bool caretHere = caretShown_ && caret_ >= start && caret_ <= start + length;
+        const bool dropHere = dropCaret_ >= start && dropCaret_ <= start + length;
+        const bool preeditHere = !preedit_.isEmpty() && log_.LineOf(caret_) == line;
+        const QPointF origin(Margin, y);
+        if (!selected && !caretHere && !dropHere && !preeditHere) {
+            // Plain text alone: nothing to draw for an empty line, and a row copied from the sheet.
+            if (length == 0) {
+                y = bottom;
+                continue;
+            }
+            // A row copied before whose glyphs reach nothing of the part to draw (the row above a new
+            // one, when they share a pixel row) has nothing to draw either.
+            const int pixelTop = static_cast<int>(std::floor(y));
+            if (const auto ink = inks_.find(line);
+                copyRows && ink != inks_.end() && !dirty.intersects(ink->second.translated(0, pixelTop))) {
+                shown = std::max(shown, InkRight(line));
+                y = bottom;
+                continue;
+            }
+            if (copyRows && rows_.RowsOf(line) == 1) {
+                const QString text = log_.Line(line);
+                const QList<QGlyphRun> glyphs =
+                    rowGlyphs_->Of(rows_.Font(), text, [&] { return LayoutOf(line).glyphRuns(); });
+                QRect drawn;
+                if (glyphSheet_->Draw(painter, glyphs, origin, base.color(), copied, &drawn)) {
+                    copied |= drawn;
+                    inks_[line] = drawn.translated(0, -pixelTop);
+                    shown = std::max(shown, InkRight(line, &text));
+                    y = bottom;
+                    continue;
+                }
+            }
+        }
+        copyRows = false;
+        QTextLayout& layout = LayoutOf(line);
+        shown = std::max(shown, InkRight(line));
         QList<QTextLayout::FormatRange> selection;
-        if (from < to && from <= start + length && to > start) {
+        if (selected) {
             QTextLayout::FormatRange range;
             range.start = static_cast<int>(std::max(from, start) - start);
             range.length = static_cast<int>(std::min(to, start + length) - start - range.start);
@@ -545,17 +614,20 @@ void MonitorBox::paintEvent(QPaintEvent* event) {
                     colours.brush(QPalette::Highlight));
             }
         }
-        layout.draw(&painter, QPointF(Margin, y), selection);
-        if (caretShown_ && caret_ >= start && caret_ <= start + length)
-            layout.drawCursor(&painter, QPointF(Margin, y),
-                              static_cast<int>(caret_ - start + preedit_.size()));
-        if (dropCaret_ >= start && dropCaret_ <= start + length)
-            layout.drawCursor(&painter, QPointF(Margin, y), static_cast<int>(dropCaret_ - start));
+        layout.draw(&painter, origin, selection);
+        if (caretHere)
+            layout.drawCursor(&painter, origin, static_cast<int>(caret_ - start + preedit_.size()));
+        if (dropHere) layout.drawCursor(&painter, origin, static_cast<int>(dropCaret_ - start));
         y = bottom;
     }
+    shownRight_ = shown;
     // Lines scrolled out of view are laid out again when they come back.
     layouts_.erase(layouts_.begin(), layouts_.lower_bound(first));
     layouts_.erase(layouts_.lower_bound(line), layouts_.end());
+    reaches_.erase(reaches_.begin(), reaches_.lower_bound(first));
+    reaches_.erase(reaches_.lower_bound(line), reaches_.end());
+    inks_.erase(inks_.begin(), inks_.lower_bound(first));
+    inks_.erase(inks_.lower_bound(line), inks_.end());
 }
 
 void MonitorBox::resizeEvent(QResizeEvent* event) {
@@ -710,23 +782,49 @@ void MonitorBox::timerEvent(QTimerEvent* event) {
 void MonitorBox::scrollContentsBy(int, int dy) {
     // The rows on screen move and only those that come into view are drawn. The view's top is a
     // whole pixel (ViewTop), so each row keeps its fraction of a pixel wherever the view is, and the
-    // moved rows are what a fresh drawing would be. Pixels under a widget in front of the box (the
-    // window's "CLR" covers its top edge) cannot be moved: that band is drawn instead.
+    // moved rows are what a fresh drawing would be. Only the part the text reaches, before and
+    // after, moves: past it the viewport shows its background either way. Pixels under a widget in
+    // front of that part (the window's "CLR" covers the top edge of long lines) cannot be moved:
+    // that band is drawn instead.
     const int value = verticalScrollBar()->value();
-    const int width = viewport()->width(), height = viewport()->height();
-    const int covered = CoveredTop();
+    const int height = viewport()->height();
+    const int right = std::min(viewport()->width(), InkRightFrom(rows_.LineOfRow(value)));
+    const int covered = CoveredTop(right);
     if (std::abs(dy) >= VisibleRows() || covered < 0 || covered >= height) {
         viewport()->update();
         return;
     }
+    // The margin above the rows shows no row, however far the view moves: nothing moves into it.
+    const int top = std::max(covered, static_cast<int>(Margin));
     viewport()->scroll(0, static_cast<int>(ViewTop(value + dy) - ViewTop(value)),
-                       QRect(0, covered, width, height - covered));
-    if (covered > 0) viewport()->update(0, 0, width, covered);
+                       QRect(0, top, right, height - top));
+    if (covered > 0) viewport()->update(0, 0, right, covered);
 }
 
-int MonitorBox::CoveredTop() const {
+int MonitorBox::InkRight(int line, const QString* text) const {
+    const int width = viewport()->width();
+    if (!preedit_.isEmpty() && log_.LineOf(caret_) == line) return width;
+    auto [it, added] = reaches_.try_emplace(line, 0);
+    if (!added) return it->second;
+    const qreal plain = rows_.PlainWidth(text ? *text : log_.Line(line));
+    // Glyphs may reach a little past their advances, and a selected line break shows a space's width.
+    it->second =
+        plain < 0 ? width : std::min(width, static_cast<int>(std::ceil(Margin + plain + rows_.RowHeight())));
+    return it->second;
+}
+
+int MonitorBox::InkRightFrom(int line) const {
+    const int height = viewport()->height();
+    int right = shownRight_;
+    line = std::max(line, rows_.LineOfRow(verticalScrollBar()->value()));
+    for (; line < log_.LineCount() && RowTop(rows_.FirstRow(line)) < height; ++line)
+        right = std::max(right, InkRight(line));
+    return right;
+}
+
+int MonitorBox::CoveredTop(int right) const {
     const QWidget* view = viewport();
-    const QRect own = view->rect();
+    const QRect own(0, 0, right, view->height());
     int covered = 0;
     for (const QWidget* w = view; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
         const QWidget* parent = w->parentWidget();
@@ -749,7 +847,9 @@ void MonitorBox::UpdateFromLine(int line) {
     const int height = viewport()->height();
     if (top >= height) return;
     const int y = std::max(0, static_cast<int>(std::floor(top)));
-    viewport()->update(0, y, viewport()->width(), height - y);
+    // Past the reach of the text there, before and after, nothing changes.
+    const int right = std::min(viewport()->width(), InkRightFrom(line));
+    viewport()->update(0, y, right, height - y);
 }
 
 } // namespace tk86

@@ -4,8 +4,10 @@
 // lets the user place the caret, select, copy, paste, type, undo and redo, drag text out and drop
 // text in, like any text box. Its text lives in a MonitorLog and only the lines on screen are ever
 // laid out, so an entry appended to a log of a hundred thousand costs what the first one did. An
-// entry draws only its own rows: the rows on screen are moved, and the scroll bar is drawn again
-// only when what it shows changes.
+// entry draws only its own rows: the rows on screen are moved (only as far right as their text
+// reaches), and the scroll bar is drawn again only when what it shows changes. Rows of plain text are
+// copied from glyphs drawn once (GlyphSheet), hex lines placed without laying them out (RowGlyphs):
+// the pixels Qt's drawing gives, at a fraction of its cost.
 //
 // The log is bounded: past Limit() characters its oldest whole lines go, and one line in their
 // place says how many went ("(已删除较早的 N 行)"), so a tool left logging for days keeps a
@@ -30,6 +32,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
+#include <limits>
 #include <map>
 
 class QDrag;
@@ -37,6 +40,8 @@ class QMenu;
 
 namespace tk86 {
 
+class GlyphSheet;
+class RowGlyphs;
 class Timer;
 
 class MonitorBox : public QAbstractScrollArea {
@@ -82,6 +87,10 @@ public:
     bool IsRedoAvailable() const { return undo_.CanRedo(); }
     void Undo();
     void Redo();
+
+    // Whether rows of text are copied from glyphs drawn before (the default) or each drawn anew: the
+    // same pixels either way, the first far cheaper.
+    void SetGlyphSheet(bool on);
 
     // The box's context menu (undo, redo, cut, copy, paste, delete, select all), owned by the caller.
     QMenu* CreateContextMenu();
@@ -176,22 +185,37 @@ private:
     QRect CaretRectAt(qsizetype pos) const;
     void Reformat();
     void UpdateScrollBar();
-    // How far down from the viewport's top widgets in front of the box cover it, or -1 when what
-    // they cover is not a band along the top.
-    int CoveredTop() const;
+    // How far right in the viewport a line's text can draw (its glyphs, a selection, a caret): the
+    // viewport's width for a line that may wrap. text is the line's text when at hand.
+    int InkRight(int line, const QString* text = nullptr) const;
+    // The most of that over the lines on screen from line to the view's bottom, and over what the
+    // viewport shows now.
+    int InkRightFrom(int line) const;
+    // How far down from the viewport's top widgets in front of the box cover its part left of right,
+    // or -1 when what they cover is not a band along the top.
+    int CoveredTop(int right) const;
     // Marks the rows from line's first to the bottom of the view for drawing.
     void UpdateFromLine(int line);
     void EnsureVisible(qsizetype pos);
     void RestartBlink();
 
+    std::unique_ptr<GlyphSheet> glyphSheet_; // the rows' glyphs, drawn once each
+    bool useGlyphSheet_ = true;
+    std::unique_ptr<RowGlyphs> rowGlyphs_; // the glyphs of rows, placed without a layout each time
     MonitorLog log_;
     MonitorRows rows_;
     MonitorUndo undo_;
     mutable std::map<int, std::unique_ptr<QTextLayout>> layouts_; // lines laid out for the screen
+    mutable std::map<int, int> reaches_;                          // InkRight of lines on screen
+    // Of lines on screen copied from the glyph sheet, what their glyphs drew on, from the top of the
+    // pixel their first row starts in.
+    std::map<int, QRect> inks_;
     qsizetype limit_ = DefaultLimit;
     qsizetype caret_ = 0;
     qsizetype anchor_ = 0;
     qreal column_ = -1; // the x the caret keeps on its way up and down
+    // Past this x the viewport shows nothing but its background (all of it until it is drawn).
+    int shownRight_ = std::numeric_limits<int>::max();
     QString preedit_;
     bool caretShown_ = false;
     QBasicTimer blink_;

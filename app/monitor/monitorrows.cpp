@@ -80,20 +80,20 @@ std::unique_ptr<QTextLayout> MonitorRows::Layout(QStringView text, int preeditAt
 }
 
 int MonitorRows::Count(QStringView line) const {
-    if (PlainlyFits(line)) return 1;
+    if (PlainWidth(line) >= 0) return 1;
     return std::max(1, Layout(line)->lineCount());
 }
 
-bool MonitorRows::PlainlyFits(QStringView line) const {
+qreal MonitorRows::PlainWidth(QStringView line) const {
     const qreal room = width_ - FitSlack;
     qreal sum = 0;
     for (const QChar c : line) {
         const float advance = Advance(c.unicode());
-        if (advance < 0) return false;
+        if (advance < 0) return -1;
         sum += advance;
-        if (sum > room) return false;
+        if (sum > room) return -1;
     }
-    return true;
+    return sum;
 }
 
 float MonitorRows::Advance(char16_t c) const {

@@ -29,6 +29,11 @@ public:
     int RowsOf(int line) const { return FirstRow(line + 1) - FirstRow(line); }
     int LineOfRow(int row) const;
     qreal RowHeight() const { return rowHeight_; }
+    const QFont& Font() const { return font_; }
+
+    // The sum of the advances of a line that plainly fits on one row, or -1 when it may not fit or
+    // holds characters whose width depends on their neighbours.
+    qreal PlainWidth(QStringView line) const;
 
     // A line laid out in rows RowHeight() apart, the first at y = 0; the preedit text of an input
     // method is shown at preeditAt when given.
@@ -37,7 +42,6 @@ public:
 
 private:
     int Count(QStringView line) const;
-    bool PlainlyFits(QStringView line) const;
     float Advance(char16_t c) const;
 
     QFont font_;
