@@ -5,6 +5,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace tk86 {
 
