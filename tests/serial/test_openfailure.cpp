@@ -312,14 +312,22 @@ private slots:
             // A plain program: the test framework's own handlers go.
             for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
                 std::signal(s, SIG_DFL);
-            if (ownHandler) std::signal(sig, [](int) { stop = 1; });
+            // The program's own handler: its signal held back until the wait, so that one sent
+            // between the check and the wait cannot be missed.
+            sigset_t held, unheld;
+            sigemptyset(&held);
+            if (ownHandler) {
+                std::signal(sig, [](int) { stop = 1; });
+                sigaddset(&held, sig);
+            }
+            sigprocmask(SIG_BLOCK, &held, &unheld);
             // Never destroyed: exit() alone must remove the lock file.
             static LockAttempt* leaked = nullptr;
             leaked = new LockAttempt(TakeDeviceLock(pty.device, {dir.path()}, {dir.path()}));
             [[maybe_unused]] const ssize_t w = ::write(ready[1], leaked->lock ? "y" : "n", 1);
             if (sig == 0) std::exit(0);
             while (!stop)
-                ::pause();
+                ::sigsuspend(&unheld);
             delete leaked; // the program's own way out
             ::_exit(0);
         }
